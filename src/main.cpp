@@ -1,0 +1,100 @@
+// balltoy: a ball in a framed picture. While it waits it aims at the mouse
+// pointer; a left click releases it; Esc ends the program.
+#include <allegro.h>
+
+#include "ball.h"
+#include "layout.h"
+
+namespace {
+
+constexpr int failure_status = -1;
+
+void init()
+{
+    if (allegro_init() != 0) {
+        // The library leaves allegro_error empty here, so say it ourselves.
+        allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
+        exit(failure_status);
+    }
+    int depth = desktop_color_depth();
+    if (depth == 0)
+        depth = 16;  // the desktop's depth cannot be told
+    set_color_depth(depth);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, window_w, window_h, 0, 0) != 0) {
+        allegro_message("%s\n", allegro_error);
+        exit(failure_status);
+    }
+    install_timer();
+    install_keyboard();
+    install_mouse();
+    show_mouse(screen);
+}
+
+void deinit()
+{
+    clear_keybuf();
+}
+
+void draw_frame(const ball_state &s, BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_image)
+{
+    blit(frame_image, back_buffer, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    int colour = makecol(speed_text_r, speed_text_g, speed_text_b);
+    textprintf_ex(back_buffer, font, speed_text_x, speed_text_y, colour, -1,
+                  "Szybkosc x: %f, Szybkosc y: %f", s.speed_x, s.speed_y);
+    masked_blit(ball_sprite, back_buffer, 0, 0,
+                static_cast<int>(s.ball_x - sprite_half), static_cast<int>(s.ball_y - sprite_half),
+                back_buffer->w, back_buffer->h);
+    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+}
+
+// Shows the first thing start-up could not have; true when all three are there.
+bool pictures_ready(BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_image)
+{
+    const char *missing = !ball_sprite ? sprite_file : !frame_image ? frame_file : nullptr;
+    if (back_buffer && !missing)
+        return true;
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);  // close the window before the message
+    if (!back_buffer)
+        allegro_message("balltoy: not enough memory for the frame buffer\n");
+    else
+        allegro_message("balltoy: cannot load the picture \"%s\"\n", missing);
+    return false;
+}
+
+void destroy_pictures(BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_image)
+{
+    // destroy_bitmap accepts nullptr.
+    destroy_bitmap(back_buffer);
+    destroy_bitmap(ball_sprite);
+    destroy_bitmap(frame_image);
+}
+
+}  // namespace
+
+int main()
+{
+    // Start-up
+    init();
+    BITMAP *back_buffer = create_bitmap(SCREEN_W, SCREEN_W);  // the window is square
+    PALETTE palette;  // the loader writes the files' palettes here; nothing reads it
+    BITMAP *ball_sprite = load_bitmap(sprite_file, palette);
+    BITMAP *frame_image = load_bitmap(frame_file, palette);
+    if (!pictures_ready(back_buffer, ball_sprite, frame_image)) {
+        destroy_pictures(back_buffer, ball_sprite, frame_image);
+        return failure_status;
+    }
+    ball_state state;
+
+    // Frame loop: Esc is looked at only here, so a pass always runs to the end.
+    while (!key[KEY_ESC]) {
+        licznik_x(frame_delay_count);
+        aim_step(state);  // release, flight and the wall turn come here
+        draw_frame(state, back_buffer, ball_sprite, frame_image);
+    }
+
+    // Shutdown
+    destroy_pictures(back_buffer, ball_sprite, frame_image);
+    deinit();
+    return 0;
+}
+END_OF_MAIN()
