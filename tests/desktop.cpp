@@ -1,0 +1,199 @@
+#include "desktop.h"
+
+#include <allegro.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+            const std::string &cwd, int out_fd)
+{
+    pid_t pid = fork();
+    if (pid > 0)
+        setpgid(pid, pid);  // set on both sides, so a kill right after the fork finds the group
+    if (pid != 0)
+        return pid;
+    // Child: its own process group, so a kill reaches whatever it starts too.
+    setpgid(0, 0);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+        _exit(127);
+    for (const std::string &e : env)
+        putenv(const_cast<char *>(e.c_str()));
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(out_fd, 2);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+}  // namespace
+
+void sleep_for(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+process::process(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 const std::string &cwd, const std::string &output)
+{
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + output);
+    pid_ = spawn(argv, env, cwd, fd);
+    close(fd);
+    if (pid_ < 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+}
+
+process::~process()
+{
+    if (!running())
+        return;
+    kill(-pid_, SIGTERM);
+    if (!wait_for_exit(5)) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+}
+
+bool process::running()
+{
+    if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_)
+        done_ = true;
+    return !done_;
+}
+
+bool process::wait_for_exit(double seconds)
+{
+    auto deadline = clock_type::now() + std::chrono::duration<double>(seconds);
+    while (running()) {
+        if (clock_type::now() > deadline)
+            return false;
+        sleep_for(0.01);
+    }
+    return true;
+}
+
+command_result run(const std::vector<std::string> &argv, const std::vector<std::string> &env)
+{
+    scratch_dir dir;
+    command_result r;
+    {
+        process p(argv, env, "", dir.file("out"));
+        r.exited = p.wait_for_exit(30) && WIFEXITED(p.wait_status());
+        r.status = r.exited ? WEXITSTATUS(p.wait_status()) : -1;
+    }
+    r.output = read_file(dir.file("out"));
+    return r;
+}
+
+scratch_dir::scratch_dir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "balltoy-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &content, bool executable)
+{
+    std::ofstream(path, std::ios::binary) << content;
+    if (executable)
+        chmod(path.c_str(), 0755);
+}
+
+x_server::x_server(int depth)
+{
+    // A random display number, checked free and then checked answering: lock
+    // files of servers still shutting down make the automatic choices race.
+    std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 10; attempt++) {
+        int n = std::uniform_int_distribution<int>(100, 30000)(pick);
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        display_ = ":" + std::to_string(n);
+        server_ = std::make_unique<process>(std::vector<std::string>{
+            "Xvfb", display_, "-screen", "0", "640x560x" + std::to_string(depth), "-nolisten", "tcp"});
+        auto deadline = clock_type::now() + std::chrono::seconds(15);
+        while (server_->running() && clock_type::now() < deadline) {
+            if (run({"xdpyinfo", "-display", display_}).status == 0)
+                return;
+            sleep_for(0.1);
+        }
+        server_.reset();
+    }
+    throw std::runtime_error("no Xvfb could be started");
+}
+
+command_result x_server::x(std::vector<std::string> argv) const
+{
+    return run(argv, {env()});
+}
+
+std::string find_window(const x_server &x, double seconds)
+{
+    auto deadline = clock_type::now() + std::chrono::duration<double>(seconds);
+    do {
+        command_result r = x.x({"xdotool", "search", "--onlyvisible", "--class", "allegro"});
+        std::istringstream ids(r.output);
+        std::string id;
+        if (r.status == 0 && ids >> id)
+            return id;
+        sleep_for(0.05);
+    } while (clock_type::now() < deadline);
+    return "";
+}
+
+BITMAP *screenshot(const x_server &x, const std::string &window, const std::string &dir)
+{
+    // The library's loader reads BMP3 but not ImageMagick's default BMP.
+    std::string path = dir + "/screenshot.bmp";
+    if (x.x({"import", "-window", window, "BMP3:" + path}).status != 0)
+        return nullptr;
+    PALETTE palette;
+    return load_bitmap(path.c_str(), palette);
+}
+
+long differing_pixels(BITMAP *a, BITMAP *b)
+{
+    if (a->w != b->w || a->h != b->h)
+        return static_cast<long>(a->w) * a->h;
+    long n = 0;
+    for (int y = 0; y < a->h; y++)
+        for (int x = 0; x < a->w; x++)
+            n += getpixel(a, x, y) != getpixel(b, x, y);
+    return n;
+}

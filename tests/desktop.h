@@ -1,0 +1,79 @@
+// A private X server and the programs a test starts on it. Everything started
+// here is stopped by its process id when the test's objects go, pass or fail.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BITMAP;
+
+// A child process; killed and reaped on destruction if still running.
+class process {
+public:
+    process(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
+            const std::string &cwd = "", const std::string &output = "/dev/null");
+    ~process();
+    process(const process &) = delete;
+    process &operator=(const process &) = delete;
+
+    bool running();
+    // Waits up to the given time; false if it is still running then.
+    bool wait_for_exit(double seconds);
+    int wait_status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+    int status_ = 0;
+};
+
+// Runs a command to its end (bounded in time) and gives its standard output.
+struct command_result {
+    bool exited = false;
+    int status = -1;
+    std::string output;
+};
+command_result run(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+
+// A scratch folder, removed with everything in it.
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &content, bool executable = false);
+
+// Xvfb on a display number of its own, answering before the constructor returns.
+class x_server {
+public:
+    explicit x_server(int depth);
+    const std::string &display() const { return display_; }
+    std::string env() const { return "DISPLAY=" + display_; }
+    // xdotool, xwininfo and friends against this server.
+    command_result x(std::vector<std::string> argv) const;
+
+private:
+    std::string display_;
+    std::unique_ptr<process> server_;
+};
+
+// The id of the program's visible window, or "" after the given time.
+std::string find_window(const x_server &x, double seconds);
+
+// The window's picture, loaded at the library's current colour depth.
+BITMAP *screenshot(const x_server &x, const std::string &window, const std::string &dir);
+
+// How many pixels differ between two bitmaps of one depth (all, if sizes differ).
+long differing_pixels(BITMAP *a, BITMAP *b);
+
+void sleep_for(double seconds);

@@ -1,0 +1,13 @@
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generator failed: ${rc}")
+endif()
+foreach(picture ramka.bmp 0605015.bmp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/${picture} ${OUT}/${picture}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "data/${picture} is not what tools/make_pictures draws: remake it")
+  endif()
+endforeach()
