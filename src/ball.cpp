@@ -50,3 +50,59 @@ void aim_step(ball_state &s)
     s.target_y = static_cast<float>(mouse_y);
     speed_rule(s);
 }
+
+void release_test(ball_state &s)
+{
+    if (mouse_b & 1)
+        s.launched = true;
+}
+
+void flight_step(ball_state &s, BITMAP *frame_image)
+{
+    s.ball_x = s.ball_x + s.speed_x;
+    s.ball_y = s.ball_y + s.speed_y;
+    s.pixel_before = s.pixel_now;
+    s.pixel_now = getpixel(frame_image, static_cast<int>(s.ball_x), static_cast<int>(s.ball_y));
+    // Only entering a wall turns the ball; outside the picture reads -1, never a wall.
+    if (s.pixel_now == 0 && s.pixel_before != 0)
+        wall_turn(s, frame_image);
+}
+
+namespace {
+
+// The look-ahead point turned about the ball by s.turn_angle degrees. Sums,
+// products and sines in double; only the results are rounded to float.
+void turn_target(ball_state &s, float ahead_x, float ahead_y)
+{
+    const double theta = s.turn_angle * 3.14159265 / 180;
+    const double bx = s.ball_x, by = s.ball_y, ax = ahead_x, ay = ahead_y;
+    s.target_x = static_cast<float>(bx + std::cos(theta) * (ax - bx) + std::sin(theta) * (ay - by));
+    s.target_y = static_cast<float>(by + std::cos(theta) * (ay - by) - std::sin(theta) * (ax - bx));
+}
+
+}  // namespace
+
+void wall_turn(ball_state &s, BITMAP *frame_image)
+{
+    const double bx = s.ball_x, by = s.ball_y, sx = s.speed_x, sy = s.speed_y;
+    const double tx = s.target_x, ty = s.target_y;
+    float ahead_x, ahead_y;
+    if (s.target_x == s.ball_x || s.target_y == s.ball_y || s.speed_x == 0.0f) {
+        // The line to the target gives no point here (0 / 0, or the ball
+        // itself): look ten steps along the heading instead.
+        ahead_x = static_cast<float>(bx + 10 * sx);
+        ahead_y = static_cast<float>(by + 10 * sy);
+    } else {
+        // The point on the line to the target whose x is ten steps ahead.
+        ahead_y = static_cast<float>(by + (ty - by) * (((bx + sx * 10.0f) - bx) / (tx - bx)));
+        ahead_x = static_cast<float>(bx + (tx - bx) * ((double{ahead_y} - by) / (ty - by)));
+    }
+
+    s.turn_angle = -90;  // to the right on screen, where y grows downward
+    turn_target(s, ahead_x, ahead_y);
+    if (getpixel(frame_image, static_cast<int>(s.target_x), static_cast<int>(s.target_y)) == 0) {
+        s.turn_angle = 90;
+        turn_target(s, ahead_x, ahead_y);
+    }
+    speed_rule(s);
+}

@@ -88,7 +88,11 @@ int main()
     // Frame loop: Esc is looked at only here, so a pass always runs to the end.
     while (!key[KEY_ESC]) {
         licznik_x(frame_delay_count);
-        aim_step(state);  // release, flight and the wall turn come here
+        if (state.launched)
+            flight_step(state, frame_image);
+        else
+            aim_step(state);
+        release_test(state);
         draw_frame(state, back_buffer, ball_sprite, frame_image);
     }
 

@@ -2,9 +2,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
+#include <random>
 
 #include "ball.h"
 
@@ -110,6 +113,199 @@ TEST(AimStep, AimsAtThePointerWithoutMovingTheBall)
     EXPECT_SAME_FLOAT(s.speed_y, -1.0f);
     EXPECT_SAME_FLOAT(s.ball_x, 140.0f);
     EXPECT_SAME_FLOAT(s.ball_y, 160.0f);
+}
+
+// Frame pictures for the flight: memory bitmaps, open space white, walls black.
+using picture = std::unique_ptr<BITMAP, void (*)(BITMAP *)>;
+constexpr int black = 0;
+
+picture frame_picture(int w, int h, int colour = 0xffffff)
+{
+    picture p(create_bitmap_ex(32, w, h), destroy_bitmap);
+    clear_to_color(p.get(), colour);
+    return p;
+}
+
+ball_state flying(float ball_x, float ball_y, float speed_x, float speed_y, float target_x, float target_y)
+{
+    ball_state s;
+    s.ball_x = ball_x;
+    s.ball_y = ball_y;
+    s.speed_x = speed_x;
+    s.speed_y = speed_y;
+    s.target_x = target_x;
+    s.target_y = target_y;
+    s.launched = true;
+    return s;
+}
+
+TEST(ReleaseTest, OnlyTheLeftButtonReleasesAndNothingTakesItBack)
+{
+    ball_state s;
+    mouse_b = 2;  // right button
+    release_test(s);
+    EXPECT_FALSE(s.launched);
+    mouse_b = 1;
+    release_test(s);
+    EXPECT_TRUE(s.launched);
+    mouse_b = 0;
+    release_test(s);
+    EXPECT_TRUE(s.launched);
+}
+
+TEST(FlightStep, AddsTheSpeedAndRemembersThePixels)
+{
+    picture frame = frame_picture(480, 480);
+    putpixel(frame.get(), 142, 160, 0x123456);
+    ball_state s = flying(140.5f, 160.25f, 1.0f, -0.5f, 400, 30);
+    flight_step(s, frame.get());
+    EXPECT_SAME_FLOAT(s.ball_x, 141.5f);
+    EXPECT_SAME_FLOAT(s.ball_y, 159.75f);  // truncated to row 159, not the marked 160
+    EXPECT_EQ(s.pixel_before, 333);
+    EXPECT_EQ(s.pixel_now, 0xffffff);
+    s.ball_y = 160.75f;
+    flight_step(s, frame.get());
+    EXPECT_EQ(s.pixel_before, 0xffffff);
+    EXPECT_EQ(s.pixel_now, 0x123456);
+}
+
+// The turn is edge-triggered: only a step from non-black onto black turns.
+TEST(FlightStep, TurnsOnlyOnEnteringAWall)
+{
+    struct { int pixel_before, ahead_pixel; bool turns; } cases[] = {
+        {333, black, true},       // the first flight step lands on a wall
+        {0xffffff, black, true},  // from open space
+        {-1, black, true},        // from outside the picture
+        {black, black, false},    // still inside the wall it turned at
+        {0xffffff, 0xffffff, false},
+    };
+    for (const auto &c : cases) {
+        picture frame = frame_picture(480, 480);
+        putpixel(frame.get(), 350, 275, c.ahead_pixel);
+        ball_state s = flying(349, 274.5f, 1.0f, 0.5f, 400, 300);
+        s.pixel_now = c.pixel_before;
+        flight_step(s, frame.get());
+        EXPECT_EQ(s.target_x != 400.0f, c.turns) << "from pixel " << c.pixel_before << " onto " << c.ahead_pixel;
+    }
+}
+
+TEST(FlightStep, TwoWallPixelsInARowTurnOnce)
+{
+    picture frame = frame_picture(480, 480);
+    rectfill(frame.get(), 340, 200, 400, 300, black);  // a wall the ball stays in after turning
+    ball_state s = flying(349, 274.5f, 1.0f, 0.5f, 400, 300);
+    flight_step(s, frame.get());
+    const ball_state turned = s;
+    ASSERT_NE(turned.target_x, 400.0f) << "entering the wall must turn";
+    flight_step(s, frame.get());
+    EXPECT_EQ(s.pixel_now, black);
+    EXPECT_SAME_FLOAT(s.target_x, turned.target_x);
+    EXPECT_SAME_FLOAT(s.target_y, turned.target_y);
+    EXPECT_SAME_FLOAT(s.speed_x, turned.speed_x);
+    EXPECT_SAME_FLOAT(s.speed_y, turned.speed_y);
+}
+
+struct turn_case {
+    const char *name;
+    ball_state before;              // the ball just stepped onto black at (ball_x, ball_y)
+    int probe_x, probe_y;           // made black too, or -1 for none
+    float target_x, target_y, speed_x, speed_y;
+    int turn_angle;
+};
+
+std::ostream &operator<<(std::ostream &os, const turn_case &c) { return os << c.name; }
+
+class WallTurn : public testing::TestWithParam<turn_case> {};
+
+TEST_P(WallTurn, ChoosesTheNewTargetAndSpeed)
+{
+    const turn_case &c = GetParam();
+    picture frame = frame_picture(480, 480);
+    if (c.probe_x >= 0)
+        putpixel(frame.get(), c.probe_x, c.probe_y, black);
+    ball_state s = c.before;
+    wall_turn(s, frame.get());
+    EXPECT_SAME_FLOAT(s.target_x, c.target_x);
+    EXPECT_SAME_FLOAT(s.target_y, c.target_y);
+    EXPECT_SAME_FLOAT(s.speed_x, c.speed_x);
+    EXPECT_SAME_FLOAT(s.speed_y, c.speed_y);
+    EXPECT_EQ(s.turn_angle, c.turn_angle);
+    EXPECT_SAME_FLOAT(s.ball_x, c.before.ball_x);  // the turn does not move the ball
+    EXPECT_SAME_FLOAT(s.ball_y, c.before.ball_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WallTurn, testing::Values(
+    // Look-ahead (360, 280): right turn to (345, 285); if that is black, left to (355, 265).
+    turn_case{"right", flying(350, 275, 1.0f, 0.5f, 400, 300), -1, -1, 345, 285, -0.5f, 1.0f, -90},
+    turn_case{"left_when_right_is_wall", flying(350, 275, 1.0f, 0.5f, 400, 300), 345, 285, 355, 265, 0.5f, -1.0f, 90},
+    // The arithmetic to the bit: the look-ahead x comes back as 119.999992, not
+    // 120, and the angle's constant is short of pi, so y lands just short of 225
+    // and truncates to 224. Float intermediates, or the exact pi, give 225 and a
+    // speed of (0.3, 1).
+    turn_case{"rounding", flying(110, 215, 1.0f, -(94.0f / 296.0f), 406, 121), -1, -1,
+              113.175674f, 224.999985f, 1.0f / 3.0f, 1.0f, -90},
+    // Where the line to the target gives no point, look ten steps along the heading.
+    turn_case{"level_with_the_target", flying(150, 160, 1.0f, 0.0f, 300, 160), -1, -1, 150, 170, 0.0f, 1.0f, -90},
+    turn_case{"straight_down", flying(140, 200, 0.0f, 1.0f, 140, 300), -1, -1, 130, 200, -1.0f, 0.0f, -90},
+    turn_case{"straight_down_left_when_right_is_wall", flying(140, 200, 0.0f, 1.0f, 140, 300), 130, 200,
+              150, 200, 1.0f, 0.0f, 90},
+    turn_case{"straight_up_off_the_target_column", flying(140.25f, 200, -0.0f, -1.0f, 140.75f, 100), -1, -1,
+              150.25f, 200, 1.0f, 0.0f, -90},
+    turn_case{"on_the_target_column", flying(300, 200, 1.0f, 0.5f, 300, 260), -1, -1, 295, 210, -0.5f, 1.0f, -90}),
+    [](const testing::TestParamInfo<turn_case> &i) { return std::string(i.param.name); });
+
+TEST(WallTurn, AProbeOutsideThePictureIsNoWall)
+{
+    // Every pixel is black, but the right-hand probe (0, 15) lies below the picture.
+    picture frame = frame_picture(12, 12, black);
+    ball_state s = flying(4, 4.5f, 1.0f, 0.5f, 20, 12.5f);
+    flight_step(s, frame.get());
+    EXPECT_EQ(s.turn_angle, -90);
+    EXPECT_EQ(static_cast<int>(s.target_x), 0);
+    EXPECT_SAME_FLOAT(s.target_y, 15.0f);
+    EXPECT_SAME_FLOAT(s.speed_x, -0.5f);
+    EXPECT_SAME_FLOAT(s.speed_y, 1.0f);
+}
+
+// Many random frame pictures and aims, flown for thousands of steps: nothing
+// becomes NaN or infinite, and the speed always moves one pixel along its
+// dominant axis.
+TEST(Flight, StaysFiniteAndOnePixelPerStepInRandomFrames)
+{
+    std::mt19937 random(20261222);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    long turns = 0;
+    for (int round = 0; round < 200; round++) {
+        picture frame = frame_picture(uniform(60, 600), uniform(60, 600));
+        for (int i = uniform(1, 12); i > 0; i--) {
+            int x = uniform(0, frame->w), y = uniform(0, frame->h);
+            if (uniform(0, 1))
+                rectfill(frame.get(), x, y, x + uniform(0, 80), y + uniform(0, 80), black);
+            else
+                circlefill(frame.get(), x, y, uniform(1, 50), black);
+        }
+        rect(frame.get(), 0, 0, frame->w - 1, frame->h - 1, black);
+        ball_state s;
+        mouse_x = uniform(0, 479);
+        mouse_y = uniform(0, 479);
+        if (mouse_x == 140 && mouse_y == 160)
+            continue;  // aimed at the ball itself: no speed to fly with
+        aim_step(s);
+        for (int step = 0; step < 5000; step++) {
+            int before = s.turn_angle;
+            s.turn_angle = 0;
+            flight_step(s, frame.get());
+            turns += s.turn_angle != 0;
+            if (s.turn_angle == 0)
+                s.turn_angle = before;
+            for (float v : {s.ball_x, s.ball_y, s.speed_x, s.speed_y, s.target_x, s.target_y})
+                ASSERT_TRUE(std::isfinite(v)) << "round " << round << " step " << step;
+            float ax = std::fabs(s.speed_x), ay = std::fabs(s.speed_y);
+            ASSERT_TRUE((ax == 1.0f && ay <= 1.0f) || (ay == 1.0f && ax <= 1.0f))
+                << "round " << round << " step " << step << ": speed (" << s.speed_x << ", " << s.speed_y << ")";
+        }
+    }
+    EXPECT_GT(turns, 1000) << "the random frames hardly exercised the turn";
 }
 
 }  // namespace

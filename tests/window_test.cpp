@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ball.h"
 #include "desktop.h"
@@ -63,6 +65,10 @@ BITMAP *load_picture(const char *name)
     return load_bitmap(path.c_str(), palette);
 }
 
+// The sprite's corner: subtracted in float, then truncated toward zero.
+int sprite_x(const ball_state &s) { return static_cast<int>(s.ball_x - 16.0f); }
+int sprite_y(const ball_state &s) { return static_cast<int>(s.ball_y - 16.0f); }
+
 // What the window must show: the frame picture, the speed line at (10, 5) in
 // (100, 100, 255), and the ball sprite with its corner 16 pixels up and left
 // of the ball's centre.
@@ -73,8 +79,7 @@ BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s)
     blit(frame, b, 0, 0, 0, 0, 480, 480);
     textprintf_ex(b, font, 10, 5, makecol(100, 100, 255), -1, "Szybkosc x: %f, Szybkosc y: %f",
                   s.speed_x, s.speed_y);
-    masked_blit(sprite, b, 0, 0, static_cast<int>(s.ball_x) - 16, static_cast<int>(s.ball_y) - 16,
-                sprite->w, sprite->h);
+    masked_blit(sprite, b, 0, 0, sprite_x(s), sprite_y(s), sprite->w, sprite->h);
     return b;
 }
 
@@ -96,6 +101,19 @@ long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want
     return diff;
 }
 
+// Copies the latest screenshot out of the scratch folder for a look after a failure.
+std::string keep_screenshot(const scratch_dir &dir)
+{
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(t->test_suite_name()) + "." + t->name() + ".bmp";
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    std::string kept = (fs::current_path() / name).string();
+    fs::copy_file(dir.file("screenshot.bmp"), kept, fs::copy_options::overwrite_existing);
+    return kept;
+}
+
 // Keys and buttons are held for a while: the library samples input every 10 ms.
 void hold_key(const x_server &x, const std::string &window, const char *key)
 {
@@ -108,6 +126,92 @@ void hold_key(const x_server &x, const std::string &window, const char *key)
 void move_pointer(const x_server &x, const std::string &window, int px, int py)
 {
     x.x({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(px), std::to_string(py)});
+}
+
+void hold_button(const x_server &x)
+{
+    x.x({"xdotool", "mousedown", "1"});
+    sleep_for(0.15);
+    x.x({"xdotool", "mouseup", "1"});
+}
+
+// The frames the program must show from aiming at the pointer on: the aimed
+// ball, then one frame per flight step, as the rules compute them headless.
+std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps)
+{
+    ball_state s;
+    s.target_x = static_cast<float>(pointer_x);
+    s.target_y = static_cast<float>(pointer_y);
+    speed_rule(s);
+    std::vector<ball_state> path{s};
+    s.launched = true;
+    for (int i = 0; i < steps; i++) {
+        flight_step(s, frame);
+        path.push_back(s);
+    }
+    return path;
+}
+
+// The window below the speed line, as the frame for `s` must show it.
+int expected_pixel(BITMAP *frame, BITMAP *sprite, const ball_state &s, int x, int y)
+{
+    int u = x - sprite_x(s), v = y - sprite_y(s);
+    if (u >= 0 && v >= 0 && u < sprite->w && v < sprite->h) {
+        int p = getpixel(sprite, u, v);
+        if (p != bitmap_mask_color(sprite))
+            return p;
+    }
+    return getpixel(frame, x, y);
+}
+
+// The library sends a frame to the X server a few lines at a time, so a
+// screenshot may catch the window between two frames: the rows above some
+// line from the newer frame, the rest still from the older one. True if the
+// rectangle [x0, x1) x [y0, y1) of the shot is one of those pictures (or the
+// older or the newer frame whole); pixel(newer, x, y) gives either frame.
+template <class Pixel>
+bool frame_or_tear(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
+{
+    auto row_is = [&](int y, bool newer) {
+        for (int x = x0; x < x1; x++)
+            if (getpixel(shot, x, y) != pixel(newer, x, y))
+                return false;
+        return true;
+    };
+    int y = y0;
+    while (y < y1 && row_is(y, true))
+        y++;
+    for (; y < y1; y++)
+        if (!row_is(y, false))
+            return false;
+    return true;
+}
+
+// The first place i on the path, from `from` on, such that the screenshot
+// shows frame i, or frame i+1 over frame i; -1 if there is none.
+long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from)
+{
+    for (size_t i = from; i + 1 < path.size(); i++) {
+        // First a quick look around the sprite alone, below the speed line.
+        auto near_sprite = [&](bool newer, int x, int y) {
+            return expected_pixel(frame, sprite, path[i + newer], x, y);
+        };
+        int x0 = std::max(0, sprite_x(path[i]) - 1), x1 = std::min(shot->w, sprite_x(path[i]) + sprite->w + 1);
+        int y0 = std::max(16, sprite_y(path[i]) - 1), y1 = std::min(shot->h, sprite_y(path[i]) + sprite->h + 1);
+        if (x0 < x1 && y0 < y1 && !frame_or_tear(shot, x0, y0, x1, y1, near_sprite))
+            continue;
+        BITMAP *older = expected_frame(frame, sprite, path[i]);
+        BITMAP *newer = expected_frame(frame, sprite, path[i + 1]);
+        bool found = shot->w == older->w && shot->h == older->h &&
+                     frame_or_tear(shot, 0, 0, shot->w, shot->h, [&](bool is_newer, int x, int y) {
+                         return getpixel(is_newer ? newer : older, x, y);
+                     });
+        destroy_bitmap(older);
+        destroy_bitmap(newer);
+        if (found)
+            return static_cast<long>(i);
+    }
+    return -1;
 }
 
 class Window : public testing::TestWithParam<int> {};
@@ -141,12 +245,73 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
         speed_rule(s);
         BITMAP *want = expected_frame(frame, sprite, s);
         EXPECT_EQ(wait_for_picture(x, window, want, run.dir), 0)
-            << "pointer at (" << p[0] << ", " << p[1] << "): pixels differ from the expected frame";
+            << "pointer at (" << p[0] << ", " << p[1] << "): pixels differ from the expected frame; "
+            << "the last screenshot is kept as " << keep_screenshot(run.dir);
         destroy_bitmap(want);
     }
 
     hold_key(x, window, "Escape");
     ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
+    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+    destroy_bitmap(frame);
+    destroy_bitmap(sprite);
+}
+
+TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
+{
+    const int x_depth = GetParam();
+    set_color_depth(x_depth == 24 ? 32 : x_depth);
+    BITMAP *frame = load_picture("ramka.bmp");
+    BITMAP *sprite = load_picture("0605015.bmp");
+    ASSERT_TRUE(frame && sprite);
+    const int aim_x = 300, aim_y = 240;
+    const std::vector<ball_state> path = flight_path(frame, aim_x, aim_y, 200000);
+    std::vector<size_t> turns;  // where the speed changes
+    for (size_t i = 2; i < path.size(); i++)
+        if (path[i].speed_x != path[i - 1].speed_x || path[i].speed_y != path[i - 1].speed_y)
+            turns.push_back(i);
+    ASSERT_GE(turns.size(), 5u) << "this aim should bounce the ball around the frame";
+
+    x_server x(x_depth);
+    toy_run run({x.env()});
+    std::string window = find_window(x, 30);
+    ASSERT_NE(window, "") << "no window appeared";
+    sleep_for(0.6);
+    move_pointer(x, window, 20, 460);
+    sleep_for(0.3);
+    move_pointer(x, window, aim_x, aim_y);
+    BITMAP *aimed = expected_frame(frame, sprite, path[0]);
+    ASSERT_EQ(wait_for_picture(x, window, aimed, run.dir), 0) << "the aimed ball was not shown";
+    destroy_bitmap(aimed);
+
+    // Each screenshot must be a frame of the path, later than the one before,
+    // until the ball is seen past its third turn; then a second click, after
+    // which it must go on along the same path.
+    hold_button(x);
+    long seen = 0;
+    int shots_after_second_click = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shots_after_second_click < 5 && std::chrono::steady_clock::now() < deadline) {
+        BITMAP *shot = screenshot(x, window, run.dir.path());
+        ASSERT_NE(shot, nullptr);
+        long at = find_on_path(shot, frame, sprite, path, static_cast<size_t>(seen));
+        destroy_bitmap(shot);
+        ASSERT_GE(at, 0) << "the window shows a frame that is not on the path after step " << seen
+                         << "; it is kept as " << keep_screenshot(run.dir);
+        seen = at;
+        if (shots_after_second_click >= 0)
+            shots_after_second_click++;
+        else if (static_cast<size_t>(seen) > turns[2]) {
+            hold_button(x);
+            shots_after_second_click = 0;
+        }
+    }
+    ASSERT_GE(shots_after_second_click, 5) << "the ball was last seen at step " << seen;
+    EXPECT_GT(static_cast<size_t>(seen), turns[2]);
+
+    hold_key(x, window, "Escape");
+    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program in flight";
     EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
     EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
     destroy_bitmap(frame);

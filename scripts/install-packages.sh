@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages the toy needs and that are missing.
+#   scripts/install-packages.sh        to build and run it
+#   scripts/install-packages.sh test   to build and run the tests too
+set -eu
+
+packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
+if [ "${1:-}" = test ]; then
+    packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick"
+fi
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
