@@ -139,6 +139,8 @@ x_server::x_server(int depth)
 {
     // A random display number, checked free and then checked answering: lock
     // files of servers still shutting down make the automatic choices race.
+    // -noreset: by default the server resets when its last client leaves (the
+    // check below), and a program connecting during the reset fails to start.
     std::mt19937 pick(std::random_device{}());
     for (int attempt = 0; attempt < 10; attempt++) {
         int n = std::uniform_int_distribution<int>(100, 30000)(pick);
@@ -146,7 +148,7 @@ x_server::x_server(int depth)
             continue;
         display_ = ":" + std::to_string(n);
         server_ = std::make_unique<process>(std::vector<std::string>{
-            "Xvfb", display_, "-screen", "0", "640x560x" + std::to_string(depth), "-nolisten", "tcp"});
+            "Xvfb", display_, "-screen", "0", "640x560x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"});
         auto deadline = clock_type::now() + std::chrono::seconds(15);
         while (server_->running() && clock_type::now() < deadline) {
             if (run({"xdpyinfo", "-display", display_}).status == 0)

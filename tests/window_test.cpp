@@ -45,6 +45,13 @@ struct toy_run {
                                         dir.file("stdout.txt"));
     }
 
+    std::string why_no_window()
+    {
+        return std::string("no window appeared; the program ") +
+               (toy->running() ? "still runs" : "has ended") + " and printed:\n" +
+               read_file(dir.file("stdout.txt")) + "\nits messages:\n" + read_file(dir.file("bin/message.txt"));
+    }
+
     // Exit status 255 (the program's -1) after the given message, and no signal.
     void expect_start_up_failure(const std::string &message_file, const std::string &words)
     {
@@ -227,7 +234,7 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
     x_server x(x_depth);
     toy_run run({x.env()});
     std::string window = find_window(x, 30);
-    ASSERT_NE(window, "") << "no window appeared";
+    ASSERT_NE(window, "") << run.why_no_window();
     EXPECT_NE(x.x({"xwininfo", "-id", window}).output.find("Width: 480\n  Height: 480"), std::string::npos);
 
     // The pointer's first moves after start-up are misread: settle it first.
@@ -276,7 +283,7 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     x_server x(x_depth);
     toy_run run({x.env()});
     std::string window = find_window(x, 30);
-    ASSERT_NE(window, "") << "no window appeared";
+    ASSERT_NE(window, "") << run.why_no_window();
     sleep_for(0.6);
     move_pointer(x, window, 20, 460);
     sleep_for(0.3);
