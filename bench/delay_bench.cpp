@@ -8,11 +8,13 @@
 static void frame_delay(benchmark::State &state)
 {
     const int limit = static_cast<int>(state.range(0));
-    for (auto _ : state)
+    for (auto pass : state) {
+        (void)pass;
         benchmark::DoNotOptimize(licznik_x(limit));
+    }
     state.counters["time_per_count"] =
         benchmark::Counter(static_cast<double>(limit), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(frame_delay)->Arg(frame_delay_count / 4)->Arg(frame_delay_count)->Arg(frame_delay_count * 4)
+BENCHMARK(frame_delay)->Arg(frame_delay_count / 4)->Arg(frame_delay_count)->Arg(int64_t{frame_delay_count} * 4)
     ->Unit(benchmark::kMillisecond);

@@ -38,6 +38,7 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     dup2(out_fd, 1);
     dup2(out_fd, 2);
     std::vector<char *> args;
+    args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
@@ -160,7 +161,7 @@ x_server::x_server(int depth)
     throw std::runtime_error("no Xvfb could be started");
 }
 
-command_result x_server::x(std::vector<std::string> argv) const
+command_result x_server::x(const std::vector<std::string> &argv) const
 {
     return run(argv, {env()});
 }

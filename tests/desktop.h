@@ -60,7 +60,7 @@ public:
     const std::string &display() const { return display_; }
     std::string env() const { return "DISPLAY=" + display_; }
     // xdotool, xwininfo and friends against this server.
-    command_result x(std::vector<std::string> argv) const;
+    command_result x(const std::vector<std::string> &argv) const;
 
 private:
     std::string display_;

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Remakes docs/balltoy.png: the real window under Xvfb, aimed, the speed line showing.
+# Needs a build (./test.sh or ./run.sh makes one); run from anywhere.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=$top/build/test
+[ -x "$bin/balltoy" ] || bin=$top/build/run
+display=:$(shuf -i 200-30000 -n 1)
+
+Xvfb "$display" -screen 0 640x560x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+toy=""
+cleanup() { [ -n "$toy" ] && kill "$toy" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
+trap cleanup EXIT
+export DISPLAY=$display
+until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+
+(cd "$bin" && exec ./balltoy) &
+toy=$!
+until window=$(xdotool search --onlyvisible --class allegro 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+    sleep 0.1
+done
+sleep 0.6                      # the first moves after start-up are misread
+xdotool mousemove --sync --window "$window" 20 460
+sleep 0.3
+xdotool mousemove --sync --window "$window" 300 240
+sleep 0.5
+import -window "$window" "$top/docs/balltoy.png"
+echo "wrote docs/balltoy.png"
