@@ -6,6 +6,8 @@ constexpr int window_h = 480;
 
 constexpr const char *sprite_file = "0605015.bmp";
 constexpr const char *frame_file = "ramka.bmp";
+constexpr const char *icon_file = "balltoy.ico";          // Windows icon group "A"
+constexpr const char *icon_xpm_file = "balltoy_icon.xpm";  // compiled into the program for X11
 
 // The ball's centre lies this far right of and below the sprite's corner.
 constexpr int sprite_half = 16;

@@ -3,14 +3,21 @@
 #include <allegro.h>
 
 #include "ball.h"
+#include "draw.h"
 #include "layout.h"
 
+// The library's X11 window icon, as XPM data; read when allegro_init creates the window.
+extern "C" void *allegro_icon;
+
 namespace {
+
+#include "balltoy_icon.xpm"
 
 constexpr int failure_status = -1;
 
 void init()
 {
+    allegro_icon = const_cast<char **>(balltoy_icon_xpm);
     if (allegro_init() != 0) {
         // The library leaves allegro_error empty here, so say it ourselves.
         allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
@@ -37,14 +44,8 @@ void deinit()
 
 void draw_frame(const ball_state &s, BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_image)
 {
-    blit(frame_image, back_buffer, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
-    int colour = makecol(speed_text_r, speed_text_g, speed_text_b);
-    textprintf_ex(back_buffer, font, speed_text_x, speed_text_y, colour, -1,
-                  "Szybkosc x: %f, Szybkosc y: %f", s.speed_x, s.speed_y);
-    masked_blit(ball_sprite, back_buffer, 0, 0,
-                static_cast<int>(s.ball_x - sprite_half), static_cast<int>(s.ball_y - sprite_half),
-                back_buffer->w, back_buffer->h);
-    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    compose_frame(s, back_buffer, ball_sprite, frame_image);
+    blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);  // one copy a frame
 }
 
 // Shows the first thing start-up could not have; true when all three are there.
@@ -57,7 +58,7 @@ bool pictures_ready(BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_imag
     if (!back_buffer)
         allegro_message("balltoy: not enough memory for the frame buffer\n");
     else
-        allegro_message("balltoy: cannot load the picture \"%s\"\n", missing);
+        allegro_message("balltoy: cannot load the picture \"%s\" from the working directory\n", missing);
     return false;
 }
 

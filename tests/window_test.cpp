@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ball.h"
 #include "desktop.h"
+#include "window_icon.h"
 
 namespace {
 
@@ -327,6 +329,49 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
 
 INSTANTIATE_TEST_SUITE_P(Depths, Window, testing::Values(24, 16),
                          [](const testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+
+#include "balltoy_icon.xpm"
+
+// The icon's pixels as 0xRRGGBB, decoded from its XPM data (two characters a colour).
+std::vector<uint32_t> xpm_pixels(const char *const *xpm, int &w, int &h)
+{
+    int colours = 0, chars = 0;
+    std::sscanf(xpm[0], "%d %d %d %d", &w, &h, &colours, &chars);
+    std::map<std::string, uint32_t> colour_of;
+    for (int i = 1; i <= colours; i++) {
+        std::string line = xpm[i];
+        colour_of[line.substr(0, 2)] = static_cast<uint32_t>(std::stoul(line.substr(line.find('#') + 1), nullptr, 16));
+    }
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; y++) {
+        std::string row = xpm[1 + colours + y];
+        for (int x = 0; x < w; x++)
+            pixels.push_back(colour_of.at(row.substr(2 * static_cast<size_t>(x), 2)));
+    }
+    return pixels;
+}
+
+TEST(WindowIcon, IsTheProgramsIcon)
+{
+    x_server x(24);
+    toy_run run({x.env()});
+    std::string window = find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    int w, h, want_w, want_h;
+    std::vector<uint32_t> shown = window_icon(x.display(), window, w, h);
+    std::vector<uint32_t> want = xpm_pixels(balltoy_icon_xpm, want_w, want_h);
+    ASSERT_FALSE(shown.empty()) << "the window has no icon";
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    ASSERT_EQ(w, want_w);
+    ASSERT_EQ(h, want_h);
+    long differ = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        differ += shown[i] != want[i];
+    EXPECT_EQ(differ, 0) << "icon pixels differ from the program's icon";
+    hold_key(x, window, "Escape");
+    EXPECT_TRUE(run.toy->wait_for_exit(20));
+}
 
 TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
 {

@@ -1,12 +1,18 @@
-// Draws the toy's two pictures and writes them as BMP files into the folder
-// given on the command line (default: the working directory).
-//   frame picture: open space in bright colours, walls of pure black
-//   ball sprite:   32 x 32, the ball centred, magenta (the mask colour) around it
+// Draws the toy's pictures and writes them into the folder given on the
+// command line (default: the working directory).
+//   frame picture: open space in bright colours, walls of pure black (BMP)
+//   ball sprite:   32 x 32, the ball centred, magenta (the mask colour) around it (BMP)
+//   icon:          32 x 32 in 256 colours, a black A over an orange sweep, as a
+//                  Windows icon and as XPM data for the X11 window
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "layout.h"
@@ -61,6 +67,123 @@ bool write_picture(const std::string &dir, const char *name, int w, int h, void 
     return ok;
 }
 
+// The icon in palette indices: 0 is black, 1..icon_oranges the sweep.
+constexpr int icon_size = 32;
+constexpr int icon_oranges = 48;
+
+void make_icon_palette(PALETTE pal)
+{
+    for (int i = 0; i < PAL_SIZE; i++)
+        pal[i] = RGB{0, 0, 0, 0};
+    for (int i = 1; i <= icon_oranges; i++) {
+        int t = (i - 1) * 255 / (icon_oranges - 1);  // 6-bit palette channels
+        pal[i] = RGB{63, static_cast<unsigned char>(50 - t * 28 / 255), static_cast<unsigned char>(12 - t * 12 / 255), 0};
+    }
+}
+
+void draw_icon(BITMAP *b)
+{
+    // The sweep: the shade turns with the angle about the bottom-left corner.
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w; x++) {
+            double a = std::atan2(b->h - 0.5 - y, x + 0.5) / (M_PI / 2);  // 0 .. 1
+            int r = static_cast<int>(std::hypot(x + 0.5, b->h - 0.5 - y));
+            int shade = static_cast<int>(a * (icon_oranges - 1)) + (r % 8 < 2 ? 6 : 0);
+            putpixel(b, x, y, 1 + std::min(shade, icon_oranges - 1));
+        }
+    const int left_leg[] = {14, 3, 18, 3, 9, 29, 4, 29};
+    const int right_leg[] = {14, 3, 18, 3, 28, 29, 23, 29};
+    polygon(b, 4, left_leg, 0);
+    polygon(b, 4, right_leg, 0);
+    rectfill(b, 10, 19, 22, 21, 0);
+}
+
+void put_le(std::ofstream &out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+// One 32 x 32 image of 8 bits per pixel: header, palette, pixels bottom-up, opaque mask.
+bool write_ico(const std::string &path, BITMAP *b, const PALETTE pal)
+{
+    std::ofstream out(path, std::ios::binary);
+    const uint32_t mask_row = ((b->w + 31) / 32) * 4;
+    const uint32_t image_bytes = 40 + 4 * PAL_SIZE + b->w * b->h + mask_row * b->h;
+    put_le(out, 0, 2);  // icon directory: reserved, type 1 (icon), one image
+    put_le(out, 1, 2);
+    put_le(out, 1, 2);
+    put_le(out, b->w, 1);  // the image's entry; 0 colours means 256
+    put_le(out, b->h, 1);
+    put_le(out, 0, 1);
+    put_le(out, 0, 1);
+    put_le(out, 1, 2);
+    put_le(out, 8, 2);
+    put_le(out, image_bytes, 4);
+    put_le(out, 6 + 16, 4);
+    put_le(out, 40, 4);  // BITMAPINFOHEADER; the height counts the mask too
+    put_le(out, b->w, 4);
+    put_le(out, 2 * b->h, 4);
+    put_le(out, 1, 2);
+    put_le(out, 8, 2);
+    put_le(out, 0, 4);
+    put_le(out, b->w * b->h + mask_row * b->h, 4);
+    put_le(out, 0, 4);
+    put_le(out, 0, 4);
+    put_le(out, PAL_SIZE, 4);
+    put_le(out, 0, 4);
+    for (int i = 0; i < PAL_SIZE; i++) {
+        out.put(static_cast<char>(_rgb_scale_6[pal[i].b]));
+        out.put(static_cast<char>(_rgb_scale_6[pal[i].g]));
+        out.put(static_cast<char>(_rgb_scale_6[pal[i].r]));
+        out.put(0);
+    }
+    for (int y = b->h - 1; y >= 0; y--)
+        for (int x = 0; x < b->w; x++)
+            out.put(static_cast<char>(getpixel(b, x, y)));
+    for (uint32_t i = 0; i < mask_row * b->h; i++)
+        out.put(0);
+    return static_cast<bool>(out);
+}
+
+// XPM as C source, two characters a colour, for the library's allegro_icon.
+bool write_xpm(const std::string &path, BITMAP *b, const PALETTE pal)
+{
+    std::ofstream out(path);
+    auto code = [](int i) { return std::string{static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)}; };
+    out << "/* XPM */\n/* The window's icon, drawn by tools/make_pictures.cpp. */\n"
+        << "static const char *balltoy_icon_xpm[] = {\n"
+        << "\"" << b->w << " " << b->h << " " << icon_oranges + 1 << " 2\",\n";
+    for (int i = 0; i <= icon_oranges; i++) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", _rgb_scale_6[pal[i].r], _rgb_scale_6[pal[i].g],
+                      _rgb_scale_6[pal[i].b]);
+        out << "\"" << code(i) << " c " << colour << "\",\n";
+    }
+    for (int y = 0; y < b->h; y++) {
+        out << "\"";
+        for (int x = 0; x < b->w; x++)
+            out << code(getpixel(b, x, y));
+        out << (y + 1 < b->h ? "\",\n" : "\"};\n");
+    }
+    return static_cast<bool>(out);
+}
+
+bool write_icons(const std::string &dir)
+{
+    PALETTE pal;
+    make_icon_palette(pal);
+    BITMAP *b = create_bitmap_ex(8, icon_size, icon_size);
+    if (!b)
+        return false;
+    draw_icon(b);
+    bool ok = write_ico(dir + "/" + icon_file, b, pal) && write_xpm(dir + "/" + icon_xpm_file, b, pal);
+    destroy_bitmap(b);
+    if (!ok)
+        std::fprintf(stderr, "make_pictures: cannot write the icon into %s\n", dir.c_str());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -70,6 +193,7 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     set_color_depth(24);
     bool ok = write_picture(dir, frame_file, window_w, window_h, draw_frame_picture) &&
-              write_picture(dir, sprite_file, 2 * sprite_half, 2 * sprite_half, draw_ball_sprite);
+              write_picture(dir, sprite_file, 2 * sprite_half, 2 * sprite_half, draw_ball_sprite) &&
+              write_icons(dir);
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,10 +1,20 @@
 #!/bin/sh
-# Remakes docs/balltoy.png: the real window under Xvfb, aimed, the speed line showing.
-# Needs a build (./test.sh or ./run.sh makes one); run from anywhere.
+# Remakes the README's pictures:
+#   docs/balltoy.png  the real window under Xvfb, aimed, the speed line showing
+#   docs/flight.gif   a flight with several turns, frame by frame through the
+#                     program's own rules and drawing (the same GIF every time)
+# Needs the test build (./test.sh makes it); run from anywhere.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$top/build/test
-[ -x "$bin/balltoy" ] || bin=$top/build/run
+aim_x=300 aim_y=240
+
+frames=$(mktemp -d)
+"$bin/flight_frames" "$top/data" "$frames" "$aim_x" "$aim_y" 1600 8
+convert -delay 3 -loop 0 "$frames"/frame-*.bmp -layers Optimize "$top/docs/flight.gif"
+rm -rf "$frames"
+echo "wrote docs/flight.gif"
+
 display=:$(shuf -i 200-30000 -n 1)
 
 Xvfb "$display" -screen 0 640x560x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -23,7 +33,7 @@ done
 sleep 0.6                      # the first moves after start-up are misread
 xdotool mousemove --sync --window "$window" 20 460
 sleep 0.3
-xdotool mousemove --sync --window "$window" 300 240
+xdotool mousemove --sync --window "$window" "$aim_x" "$aim_y"
 sleep 0.5
-import -window "$window" "$top/docs/balltoy.png"
+import -window "$window" -strip "$top/docs/balltoy.png"
 echo "wrote docs/balltoy.png"
