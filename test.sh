@@ -1,7 +1,12 @@
 #!/bin/sh
-# Builds everything and runs every test: the rules with no display, the whole
-# program in real windows on private Xvfb servers, clang-tidy; then the rules
-# and the program once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test:
+#   build/test      the rules with no display, the whole program in real
+#                   windows on private Xvfb servers, a minute's soak, install
+#                   and package checks, clang-tidy
+#   build/sanitize  the same (less clang-tidy, with a shorter soak) under
+#                   AddressSanitizer and UndefinedBehaviorSanitizer
+#   build/fuzz      the picture loading under libFuzzer for a bounded time
+# BALLTOY_SOAK_SECONDS and BALLTOY_FUZZ_SECONDS lengthen the soak and the fuzzing.
 set -eu
 cd "$(dirname "$0")"
 scripts/install-packages.sh test
@@ -13,4 +18,10 @@ cmake --build build/test -j "$jobs"
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBALLTOY_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-(cd build/sanitize && ctest --output-on-failure -j "$jobs" --label-exclude lint)
+(cd build/sanitize && BALLTOY_SOAK_SECONDS=${BALLTOY_SANITIZE_SOAK_SECONDS:-8} \
+    ctest --output-on-failure -j "$jobs" --label-exclude lint)
+
+CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLTOY_FUZZ=ON \
+    -DBALLTOY_FUZZ_SECONDS="${BALLTOY_FUZZ_SECONDS:-45}"
+cmake --build build/fuzz -j "$jobs" --target fuzz_picture
+(cd build/fuzz && ctest --output-on-failure -L fuzz)

@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 if [ "${1:-}" = test ]; then
-    packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy binutils-mingw-w64-x86-64 desktop-file-utils"
+    packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy binutils-mingw-w64-x86-64 desktop-file-utils clang libclang-rt-14-dev"
 fi
 
 missing=""

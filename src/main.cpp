@@ -5,6 +5,7 @@
 #include "ball.h"
 #include "draw.h"
 #include "layout.h"
+#include "picture_file.h"
 
 // The library's X11 window icon, as XPM data; read when allegro_init creates the window.
 extern "C" void *allegro_icon;
@@ -78,12 +79,13 @@ int main()
     init();
     BITMAP *back_buffer = create_bitmap(SCREEN_W, SCREEN_W);  // the window is square
     PALETTE palette;  // the loader writes the files' palettes here; nothing reads it
-    BITMAP *ball_sprite = load_bitmap(sprite_file, palette);
-    BITMAP *frame_image = load_bitmap(frame_file, palette);
+    BITMAP *ball_sprite = load_picture(sprite_file, palette);
+    BITMAP *frame_image = load_picture(frame_file, palette);
     if (!pictures_ready(back_buffer, ball_sprite, frame_image)) {
         destroy_pictures(back_buffer, ball_sprite, frame_image);
         return failure_status;
     }
+    clear_bitmap(back_buffer);  // a frame picture smaller than the window leaves the rest black, not garbage
     ball_state state;
 
     // Frame loop: Esc is looked at only here, so a pass always runs to the end.

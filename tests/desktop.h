@@ -23,6 +23,7 @@ public:
     // Waits up to the given time; false if it is still running then.
     bool wait_for_exit(double seconds);
     int wait_status() const { return status_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

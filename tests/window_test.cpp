@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ball.h"
 #include "desktop.h"
+#include "picture_cases.h"
 #include "window_icon.h"
 
 namespace {
@@ -33,19 +35,21 @@ struct toy_run {
     std::unique_ptr<process> toy;
 
     // Starts the program with the pictures copied in (and then changed by `prepare`).
-    toy_run(const std::vector<std::string> &env, void (*prepare)(const scratch_dir &) = nullptr)
+    template <class Prepare>
+    toy_run(const std::vector<std::string> &env, Prepare prepare)
     {
         for (const char *name : {"ramka.bmp", "0605015.bmp"})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, dir.file(name));
         fs::create_directory(dir.file("bin"));
         write_file(dir.file("bin/xmessage"), xmessage_stub, true);
-        if (prepare)
-            prepare(dir);
+        prepare(dir);
         std::vector<std::string> full_env = env;
         full_env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
         toy = std::make_unique<process>(std::vector<std::string>{BALLTOY_EXE}, full_env, dir.path(),
                                         dir.file("stdout.txt"));
     }
+
+    explicit toy_run(const std::vector<std::string> &env) : toy_run(env, [](const scratch_dir &) {}) {}
 
     std::string why_no_window()
     {
@@ -380,20 +384,90 @@ TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
     run.expect_start_up_failure("stdout.txt", "cannot start the graphics library");
 }
 
-TEST(StartUp, WithoutTheFramePictureNamesItAndEnds)
+// Resident memory of a process in KiB, from /proc; -1 if it cannot be read.
+long resident_kib(pid_t pid)
 {
-    x_server x(24);
-    toy_run run({x.env()}, [](const scratch_dir &d) { fs::remove(d.file("ramka.bmp")); });
-    run.expect_start_up_failure("bin/message.txt", "cannot load the picture \"ramka.bmp\"");
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
-TEST(StartUp, WithACorruptSpriteNamesItAndEnds)
+// A long flight (BALLTOY_SOAK_SECONDS, a minute by default) with the
+// resident memory sampled every second: it must stay flat, and the program
+// must still end on Esc with 0.
+TEST(Soak, FlightKeepsItsMemoryFlatAndEndsOnEsc)
 {
+    const char *setting = std::getenv("BALLTOY_SOAK_SECONDS");
+    const int seconds = setting ? std::atoi(setting) : 60;
     x_server x(24);
-    toy_run run({x.env()}, [](const scratch_dir &d) {
-        write_file(d.file("0605015.bmp"), "this is not a picture, whatever its name says\n");
-    });
-    run.expect_start_up_failure("bin/message.txt", "cannot load the picture \"0605015.bmp\"");
+    toy_run run({x.env()});
+    std::string window = find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    sleep_for(0.6);
+    move_pointer(x, window, 20, 460);
+    sleep_for(0.3);
+    move_pointer(x, window, 300, 240);
+    hold_button(x);
+
+    // The first seconds settle the library's own buffers.
+    const int settle = std::min(3, seconds / 2);
+    std::vector<long> samples;
+    for (int t = 0; t < seconds; t++) {
+        sleep_for(1);
+        ASSERT_TRUE(run.toy->running()) << "the program ended by itself after " << t << " s";
+        samples.push_back(resident_kib(run.toy->pid()));
+        ASSERT_GT(samples.back(), 0) << "cannot read the program's resident memory";
+    }
+    const long base = samples[settle];
+    const long top = *std::max_element(samples.begin() + settle, samples.end());
+    std::ostringstream trace;
+    for (long kib : samples)
+        trace << kib << " ";
+    EXPECT_LE(top - base, 256) << "resident KiB, a sample a second: " << trace.str();
+    std::printf("resident KiB, a sample a second: %s\n", trace.str().c_str());
+
+    hold_key(x, window, "Escape");
+    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program after the soak";
+    EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
+    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
 }
+
+// Every broken or odd picture: the program runs with it, or it ends at
+// start-up with 255 and a message naming the file; never a signal, never a hang.
+class OddPicture : public testing::TestWithParam<picture_cases::picture_case> {};
+
+TEST_P(OddPicture, RunsOrEndsWithItsMessage)
+{
+    const picture_cases::picture_case &c = GetParam();
+    x_server x(24);
+    toy_run run({x.env()}, [&](const scratch_dir &d) {
+        fs::remove(d.file(c.file));
+        if (c.what == picture_cases::bytes)
+            write_file(d.file(c.file), c.content);
+        else if (c.what == picture_cases::directory)
+            fs::create_directory(d.file(c.file));
+    });
+    if (!c.runs) {
+        run.expect_start_up_failure("bin/message.txt", std::string("cannot load the picture \"") + c.file + "\"");
+        return;
+    }
+    std::string window = find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    sleep_for(0.3);
+    move_pointer(x, window, 300, 240);
+    hold_button(x);  // in flight too, the odd picture must hold
+    sleep_for(0.5);
+    hold_key(x, window, "Escape");
+    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program";
+    ASSERT_FALSE(WIFSIGNALED(run.toy->wait_status())) << "signal " << WTERMSIG(run.toy->wait_status());
+    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddPicture, testing::ValuesIn(picture_cases::all(BALLTOY_DATA_DIR)),
+                         [](const testing::TestParamInfo<picture_cases::picture_case> &i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ball.h"
 #include "draw.h"
 #include "layout.h"
+#include "picture_file.h"
 
 int main(int argc, char **argv)
 {
@@ -26,8 +27,8 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     set_color_depth(32);
     PALETTE palette;
-    BITMAP *frame_image = load_bitmap((pictures + "/" + frame_file).c_str(), palette);
-    BITMAP *ball_sprite = load_bitmap((pictures + "/" + sprite_file).c_str(), palette);
+    BITMAP *frame_image = load_picture((pictures + "/" + frame_file).c_str(), palette);
+    BITMAP *ball_sprite = load_picture((pictures + "/" + sprite_file).c_str(), palette);
     BITMAP *back_buffer = create_bitmap(window_w, window_h);
     if (!frame_image || !ball_sprite || !back_buffer) {
         std::fprintf(stderr, "flight_frames: cannot load the pictures from %s\n", pictures.c_str());

@@ -1,0 +1,27 @@
+// Loading the toy's BMP pictures safely. The library's BMP loader trusts the
+// file: on some declared sizes it crashes, hangs or allocates without bound,
+// and a run-length stream that steps outside the picture makes it write out
+// of bounds. So a file is checked whole before the loader sees it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct BITMAP;
+struct RGB;
+
+// Dimensions beyond these are refused: the toy's pictures are 480 x 480 and 32 x 32.
+constexpr int64_t max_picture_side = 16384;
+constexpr int64_t max_picture_pixels = int64_t{4096} * 4096;
+// No BMP within those limits is larger (32 bits a pixel, headers and palette).
+constexpr uint64_t max_picture_file = 4 * max_picture_pixels + 65536;
+
+// True if the bytes are a BMP the loader can be given safely: a known
+// header, dimensions from 1 to the limits above (bottom-up rows), a known
+// depth and compression, and the pixels inside the file: all of them when
+// uncompressed, a run-length stream that stays inside the picture and ends.
+bool bmp_file_ok(const unsigned char *bytes, size_t size);
+
+// The picture at `path` in the current colour depth, or nullptr if it is
+// missing, unreadable, refused by the check above or by the loader.
+BITMAP *load_picture(const char *path, RGB *palette);
