@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -93,11 +92,15 @@ bool bmp_file_ok(const unsigned char *bytes, size_t size)
 BITMAP *load_picture(const char *path, RGB *palette)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > max_picture_file)
-        return nullptr;  // missing, a folder of that name, or far too large
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;  // missing, or a folder of that name
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > max_picture_file)
+        return nullptr;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (error || !bmp_file_ok(bytes.data(), bytes.size()))
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        !bmp_file_ok(bytes.data(), bytes.size()))
         return nullptr;
     return load_bitmap(path, palette);
 }
