@@ -2,6 +2,8 @@
 // pointer; a left click releases it; Esc ends the program.
 #include <allegro.h>
 
+#include <cstdlib>
+
 #include "ball.h"
 #include "draw.h"
 #include "layout.h"
@@ -22,7 +24,7 @@ void init()
     if (allegro_init() != 0) {
         // The library leaves allegro_error empty here, so say it ourselves.
         allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
-        exit(failure_status);
+        std::exit(failure_status);
     }
     int depth = desktop_color_depth();
     if (depth == 0)
@@ -30,7 +32,7 @@ void init()
     set_color_depth(depth);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, window_w, window_h, 0, 0) != 0) {
         allegro_message("%s\n", allegro_error);
-        exit(failure_status);
+        std::exit(failure_status);
     }
     install_timer();
     install_keyboard();

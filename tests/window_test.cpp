@@ -51,6 +51,9 @@ struct toy_run {
 
     explicit toy_run(const std::vector<std::string> &env) : toy_run(env, [](const scratch_dir &) {}) {}
 
+    // Esc, held, must end the program with status 0.
+    void expect_ends_on_esc(const x_server &x, const std::string &window);
+
     std::string why_no_window()
     {
         return std::string("no window appeared; the program ") +
@@ -227,14 +230,48 @@ long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector
     return -1;
 }
 
+void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window)
+{
+    hold_key(x, window, "Escape");
+    ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
+    ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
+    EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
+}
+
+// The pointer's first moves after start-up are misread: wait, then make a throwaway move.
+void settle_pointer(const x_server &x, const std::string &window)
+{
+    sleep_for(0.6);
+    move_pointer(x, window, 20, 460);
+    sleep_for(0.3);
+}
+
+// The toy's two pictures, loaded at the depth the library reports for an X
+// display of the given depth (32 for 24).
+struct toy_pictures {
+    BITMAP *frame = nullptr, *sprite = nullptr;
+    explicit toy_pictures(int x_depth)
+    {
+        set_color_depth(x_depth == 24 ? 32 : x_depth);
+        frame = load_picture("ramka.bmp");
+        sprite = load_picture("0605015.bmp");
+    }
+    ~toy_pictures()
+    {
+        destroy_bitmap(frame);
+        destroy_bitmap(sprite);
+    }
+    toy_pictures(const toy_pictures &) = delete;
+    toy_pictures &operator=(const toy_pictures &) = delete;
+};
+
 class Window : public testing::TestWithParam<int> {};
 
 TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
 {
     const int x_depth = GetParam();
-    set_color_depth(x_depth == 24 ? 32 : x_depth);  // the desktop depth the library reports
-    BITMAP *frame = load_picture("ramka.bmp");
-    BITMAP *sprite = load_picture("0605015.bmp");
+    toy_pictures pictures(x_depth);
+    BITMAP *frame = pictures.frame, *sprite = pictures.sprite;
     ASSERT_TRUE(frame && sprite);
 
     x_server x(x_depth);
@@ -243,10 +280,7 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
     ASSERT_NE(window, "") << run.why_no_window();
     EXPECT_NE(x.x({"xwininfo", "-id", window}).output.find("Width: 480\n  Height: 480"), std::string::npos);
 
-    // The pointer's first moves after start-up are misread: settle it first.
-    sleep_for(0.6);
-    move_pointer(x, window, 20, 460);
-    sleep_for(0.3);
+    settle_pointer(x, window);
 
     // The last one is on the ball's own pixel: the speed stays as it was.
     const int pointer[][2] = {{300, 240}, {100, 100}, {200, 220}, {140, 300}, {139, 300}, {140, 160}};
@@ -263,20 +297,14 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
         destroy_bitmap(want);
     }
 
-    hold_key(x, window, "Escape");
-    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program";
-    EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
-    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
-    destroy_bitmap(frame);
-    destroy_bitmap(sprite);
+    run.expect_ends_on_esc(x, window);
 }
 
 TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
 {
     const int x_depth = GetParam();
-    set_color_depth(x_depth == 24 ? 32 : x_depth);
-    BITMAP *frame = load_picture("ramka.bmp");
-    BITMAP *sprite = load_picture("0605015.bmp");
+    toy_pictures pictures(x_depth);
+    BITMAP *frame = pictures.frame, *sprite = pictures.sprite;
     ASSERT_TRUE(frame && sprite);
     const int aim_x = 300, aim_y = 240;
     const std::vector<ball_state> path = flight_path(frame, aim_x, aim_y, 200000);
@@ -290,9 +318,7 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     toy_run run({x.env()});
     std::string window = find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
-    sleep_for(0.6);
-    move_pointer(x, window, 20, 460);
-    sleep_for(0.3);
+    settle_pointer(x, window);
     move_pointer(x, window, aim_x, aim_y);
     BITMAP *aimed = expected_frame(frame, sprite, path[0]);
     ASSERT_EQ(wait_for_picture(x, window, aimed, run.dir), 0) << "the aimed ball was not shown";
@@ -323,12 +349,7 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     ASSERT_GE(shots_after_second_click, 5) << "the ball was last seen at step " << seen;
     EXPECT_GT(static_cast<size_t>(seen), turns[2]);
 
-    hold_key(x, window, "Escape");
-    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program in flight";
-    EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
-    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
-    destroy_bitmap(frame);
-    destroy_bitmap(sprite);
+    run.expect_ends_on_esc(x, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Window, testing::Values(24, 16),
@@ -373,8 +394,7 @@ TEST(WindowIcon, IsTheProgramsIcon)
     for (size_t i = 0; i < want.size(); i++)
         differ += shown[i] != want[i];
     EXPECT_EQ(differ, 0) << "icon pixels differ from the program's icon";
-    hold_key(x, window, "Escape");
-    EXPECT_TRUE(run.toy->wait_for_exit(20));
+    run.expect_ends_on_esc(x, window);
 }
 
 TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
@@ -405,9 +425,7 @@ TEST(Soak, FlightKeepsItsMemoryFlatAndEndsOnEsc)
     toy_run run({x.env()});
     std::string window = find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
-    sleep_for(0.6);
-    move_pointer(x, window, 20, 460);
-    sleep_for(0.3);
+    settle_pointer(x, window);
     move_pointer(x, window, 300, 240);
     hold_button(x);
 
@@ -428,10 +446,7 @@ TEST(Soak, FlightKeepsItsMemoryFlatAndEndsOnEsc)
     EXPECT_LE(top - base, 256) << "resident KiB, a sample a second: " << trace.str();
     std::printf("resident KiB, a sample a second: %s\n", trace.str().c_str());
 
-    hold_key(x, window, "Escape");
-    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program after the soak";
-    EXPECT_TRUE(WIFEXITED(run.toy->wait_status()));
-    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+    run.expect_ends_on_esc(x, window);
 }
 
 // Every broken or odd picture: the program runs with it, or it ends at
@@ -455,14 +470,11 @@ TEST_P(OddPicture, RunsOrEndsWithItsMessage)
     }
     std::string window = find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
-    sleep_for(0.3);
+    settle_pointer(x, window);
     move_pointer(x, window, 300, 240);
     hold_button(x);  // in flight too, the odd picture must hold
     sleep_for(0.5);
-    hold_key(x, window, "Escape");
-    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "Esc did not end the program";
-    ASSERT_FALSE(WIFSIGNALED(run.toy->wait_status())) << "signal " << WTERMSIG(run.toy->wait_status());
-    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+    run.expect_ends_on_esc(x, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddPicture, testing::ValuesIn(picture_cases::all(BALLTOY_DATA_DIR)),
