@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the toy needs and that are missing.
-#   scripts/install-packages.sh        to build and run it
-#   scripts/install-packages.sh test   to build and run the tests too
+#   scripts/install-packages.sh          to build and run it
+#   scripts/install-packages.sh windows  to build it for Windows
+#   scripts/install-packages.sh test     to build and run the tests too
 set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
-if [ "${1:-}" = test ]; then
-    packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy binutils-mingw-w64-x86-64 desktop-file-utils clang libclang-rt-14-dev"
-fi
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch"
+case "${1:-}" in
+windows) packages="cmake make $windows" ;;
+test) packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev wine wine64" ;;
+esac
 
 missing=""
 for p in $packages; do

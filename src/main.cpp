@@ -8,19 +8,15 @@
 #include "draw.h"
 #include "layout.h"
 #include "picture_file.h"
-
-// The library's X11 window icon, as XPM data; read when allegro_init creates the window.
-extern "C" void *allegro_icon;
+#include "window_icon.h"
 
 namespace {
-
-#include "balltoy_icon.xpm"
 
 constexpr int failure_status = -1;
 
 void init()
 {
-    allegro_icon = const_cast<char **>(balltoy_icon_xpm);
+    prepare_window_icon();
     if (allegro_init() != 0) {
         // The library leaves allegro_error empty here, so say it ourselves.
         allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
@@ -34,6 +30,7 @@ void init()
         allegro_message("%s\n", allegro_error);
         std::exit(failure_status);
     }
+    show_window_icon();
     install_timer();
     install_keyboard();
     install_mouse();
