@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds everything and runs every test:
+#   build/windows   the Windows build and its zip (scripts/build-windows.sh)
 #   build/test      the rules with no display, the whole program in real
 #                   windows on private Xvfb servers, a minute's soak, install
-#                   and package checks, clang-tidy
+#                   and package checks, clang-tidy; the Windows build's exe
+#                   and, under Wine, the program in its window
 #   build/sanitize  the same (less clang-tidy, with a shorter soak) under
 #                   AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/fuzz      the picture loading under libFuzzer for a bounded time
@@ -12,7 +14,8 @@ cd "$(dirname "$0")"
 scripts/install-packages.sh test
 jobs=$(nproc)
 
-cmake -S . -B build/test
+scripts/build-windows.sh
+cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows"
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs")
 

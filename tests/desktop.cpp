@@ -166,11 +166,11 @@ command_result x_server::x(const std::vector<std::string> &argv) const
     return run(argv, {env()});
 }
 
-std::string find_window(const x_server &x, double seconds)
+std::string find_window(const x_server &x, double seconds, const std::string &window_class)
 {
     auto deadline = clock_type::now() + std::chrono::duration<double>(seconds);
     do {
-        command_result r = x.x({"xdotool", "search", "--onlyvisible", "--class", "allegro"});
+        command_result r = x.x({"xdotool", "search", "--onlyvisible", "--class", window_class});
         std::istringstream ids(r.output);
         std::string id;
         if (r.status == 0 && ids >> id)

@@ -1,8 +1,15 @@
 // The Windows icon resource: the resource script compiles with windres, and
 // what it makes holds one icon group "A" with one 32 x 32 image of 8 bits.
+// The Windows build's exe holds the same, and needs only Windows' own DLLs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,16 +68,57 @@ std::vector<resource> read_res(const std::string &b)
     return all;
 }
 
+// The resources of a PE file, from its resource table: a tree of type,
+// name and language, whose leaves give each resource's address and size.
+std::vector<resource> read_pe_resources(const std::string &b)
+{
+    const size_t pe = le(b, 0x3c, 4);
+    if (b.compare(pe, 4, std::string("PE\0\0", 4)) != 0 || le(b, pe + 24, 2) != 0x20b)
+        throw std::runtime_error("not a 64-bit PE file");
+    const size_t sections = le(b, pe + 6, 2), optional = pe + 24, table = optional + le(b, pe + 20, 2);
+    auto file_offset = [&](uint32_t rva) -> size_t {
+        for (size_t i = 0; i < sections; i++) {
+            const size_t h = table + 40 * i;
+            const uint32_t address = le(b, h + 12, 4), size = std::max(le(b, h + 8, 4), le(b, h + 16, 4));
+            if (rva >= address && rva < address + size)
+                return le(b, h + 20, 4) + (rva - address);
+        }
+        throw std::runtime_error("an address outside every section");
+    };
+    const size_t resource_table = optional + 112 + 16;  // PE32+: the third data directory
+    const size_t root = file_offset(le(b, resource_table, 4));
+    auto entries = [&](size_t dir) {
+        std::vector<std::pair<res_id, size_t>> all;  // each entry's id and where it points
+        const size_t n = le(b, dir + 12, 2) + le(b, dir + 14, 2);
+        for (size_t i = 0; i < n; i++) {
+            const uint32_t name = le(b, dir + 16 + 8 * i, 4), to = le(b, dir + 20 + 8 * i, 4);
+            res_id id;
+            if (name & 0x80000000u) {  // a length and UTF-16 characters
+                const size_t at = root + (name & 0x7fffffffu);
+                for (size_t c = 0; c < le(b, at, 2); c++)
+                    id.name += static_cast<char>(le(b, at + 2 + 2 * c, 2));
+            } else {
+                id.number = name;
+            }
+            all.emplace_back(id, root + (to & 0x7fffffffu));
+        }
+        return all;
+    };
+    std::vector<resource> all;
+    for (const auto &type : entries(root))
+        for (const auto &name : entries(type.second))
+            for (const auto &language : entries(name.second)) {
+                const size_t leaf = language.second;
+                all.push_back({type.first, name.first, b.substr(file_offset(le(b, leaf, 4)), le(b, leaf + 4, 4))});
+            }
+    return all;
+}
+
 constexpr uint32_t rt_icon = 3, rt_group_icon = 14;
 
-TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
+// One icon group "A" with one 32 x 32 image of 8 bits, and that image; its data.
+std::string expect_one_icon_group_a(const std::vector<resource> &all)
 {
-    scratch_dir dir;
-    command_result r = run({WINDRES, "-I", BALLTOY_DATA_DIR, "-O", "res", "-i",
-                            std::string(BALLTOY_DATA_DIR) + "/balltoy.rc", "-o", dir.file("balltoy.res")});
-    ASSERT_EQ(r.status, 0) << r.output;
-    std::vector<resource> all = read_res(read_file(dir.file("balltoy.res")));
-
     std::vector<resource> groups, icons;
     for (const resource &e : all) {
         if (e.type.number == rt_group_icon)
@@ -78,21 +126,72 @@ TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
         else if (e.type.number == rt_icon)
             icons.push_back(e);
     }
-    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.size(), 1u);
+    EXPECT_EQ(icons.size(), 1u);
+    if (groups.size() != 1 || icons.size() != 1)
+        return "";
     EXPECT_EQ(groups[0].name.name, "A");
     const std::string &g = groups[0].data;
-    ASSERT_EQ(le(g, 4, 2), 1u) << "images in the group";
+    EXPECT_EQ(le(g, 4, 2), 1u) << "images in the group";
     EXPECT_EQ(le(g, 6, 1), 32u);   // width
     EXPECT_EQ(le(g, 7, 1), 32u);   // height
     EXPECT_EQ(le(g, 8, 1), 0u);    // colour count: 0 means 256
     EXPECT_EQ(le(g, 12, 2), 8u);   // bits per pixel
-
-    ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].name.number, le(g, 18, 2)) << "the group names its image";
     const std::string &image = icons[0].data;
     EXPECT_EQ(le(image, 4, 4), 32u);   // BITMAPINFOHEADER: width,
     EXPECT_EQ(le(image, 8, 4), 64u);   // height with the mask,
     EXPECT_EQ(le(image, 14, 2), 8u);   // bits per pixel
+    return image;
+}
+
+TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
+{
+    scratch_dir dir;
+    command_result r = run({WINDRES, "-I", BALLTOY_DATA_DIR, "-O", "res", "-i",
+                            std::string(BALLTOY_DATA_DIR) + "/balltoy.rc", "-o", dir.file("balltoy.res")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    expect_one_icon_group_a(read_res(read_file(dir.file("balltoy.res"))));
+}
+
+// The exe of the Windows zip, unpacked into `dir`.
+std::string unpacked_exe(const scratch_dir &dir)
+{
+    const std::string zip = BALLTOY_WINDOWS_ZIP;
+    if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
+        throw std::runtime_error("cannot unpack the Windows zip \"" + zip + "\"");
+    return dir.file(std::filesystem::path(zip).stem().string() + "/balltoy.exe");
+}
+
+TEST(WindowsExe, HoldsTheIconGroupAWithTheIconsImage)
+{
+    scratch_dir dir;
+    const std::string image = expect_one_icon_group_a(read_pe_resources(read_file(unpacked_exe(dir))));
+    // An icon file: a 6-byte header, a 16-byte entry, then the image.
+    const std::string ico = read_file(std::string(BALLTOY_DATA_DIR) + "/balltoy.ico");
+    EXPECT_TRUE(image == ico.substr(22)) << "the exe's icon image is not data/balltoy.ico's";
+}
+
+TEST(WindowsExe, NeedsOnlyWindowsOwnDlls)
+{
+    scratch_dir dir;
+    command_result r = run({OBJDUMP, "-p", unpacked_exe(dir)});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::set<std::string> windows_own = {"kernel32.dll", "user32.dll", "gdi32.dll",  "comdlg32.dll",
+                                               "ole32.dll",    "winmm.dll",  "ddraw.dll",  "dinput.dll",
+                                               "dsound.dll",   "msvcrt.dll", "advapi32.dll"};
+    std::istringstream lines(r.output);
+    int imports = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("DLL Name: ");
+        if (at == std::string::npos)
+            continue;
+        std::string dll = line.substr(at + 10);
+        std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(windows_own.count(dll)) << "the exe needs " << dll << ", which Windows does not have";
+        imports++;
+    }
+    EXPECT_GT(imports, 0) << "no imports read:\n" << r.output;
 }
 
 }  // namespace

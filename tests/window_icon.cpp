@@ -1,7 +1,8 @@
-// Reads a window's icon from its WM_HINTS with Xlib: screenshot tools cannot
-// capture a pixmap. Kept apart from the library's headers, whose names clash with Xlib's.
+// Reads a window's icon with Xlib: screenshot tools cannot capture a pixmap.
+// Kept apart from the library's headers, whose names clash with Xlib's.
 #include "window_icon.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,6 +34,36 @@ std::vector<uint32_t> window_icon(const std::string &display, const std::string 
     }
     if (hints)
         XFree(hints);
+    XCloseDisplay(d);
+    return pixels;
+}
+
+std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string &window, int &w, int &h)
+{
+    std::vector<uint32_t> pixels;
+    w = h = 0;
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d)
+        return pixels;
+    Atom type;
+    int format;
+    unsigned long count, left;
+    unsigned char *data = nullptr;
+    // The first icon of the list: width, height, then that many ARGB values.
+    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, "_NET_WM_ICON", False), 0, 2 + 256 * 256, False,
+                           XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+        data && format == 32 && count >= 2) {
+        const auto *values = reinterpret_cast<const unsigned long *>(data);  // Xlib's 32-bit items are longs
+        const unsigned long iw = values[0], ih = values[1];
+        if (count >= 2 + iw * ih) {
+            w = static_cast<int>(iw);
+            h = static_cast<int>(ih);
+            for (unsigned long i = 0; i < iw * ih; i++)
+                pixels.push_back(static_cast<uint32_t>(values[2 + i]) & 0xffffff);
+        }
+    }
+    if (data)
+        XFree(data);
     XCloseDisplay(d);
     return pixels;
 }

@@ -7,3 +7,7 @@
 // The window's icon as 0xRRGGBB values row by row (on a 24-bit TrueColor
 // display), with its size in w and h; empty if it has none.
 std::vector<uint32_t> window_icon(const std::string &display, const std::string &window, int &w, int &h);
+
+// The first icon of the window's _NET_WM_ICON, as above (Wine gives the
+// Windows program's window icon to X this way).
+std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string &window, int &w, int &h);

@@ -1,5 +1,6 @@
-// The whole program in a real window on a private X server: what it shows,
-// how it follows the pointer, how it ends, and how it fails at start-up.
+// The whole program in a real window on a private X server, as built for
+// X11 and for Windows (under Wine): what it shows, how it follows the
+// pointer, how it ends, and how it fails at start-up.
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,267 +18,41 @@
 #include "ball.h"
 #include "desktop.h"
 #include "picture_cases.h"
+#include "toy_window.h"
 #include "window_icon.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A picture is ready when the program shows the frame it should: the library
-// needs its own time to notice a move, and frames take what the machine gives.
-constexpr double frame_wait_seconds = 20;
-
-// Test doubles for the message window: the library starts xmessage and waits
-// for it; this one records its words and returns at once.
-const char *xmessage_stub = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/message.txt\"\n";
-
-struct toy_run {
-    scratch_dir dir;   // the program's working directory and the test's files
-    std::unique_ptr<process> toy;
-
-    // Starts the program with the pictures copied in (and then changed by `prepare`).
-    template <class Prepare>
-    toy_run(const std::vector<std::string> &env, Prepare prepare)
-    {
-        for (const char *name : {"ramka.bmp", "0605015.bmp"})
-            fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, dir.file(name));
-        fs::create_directory(dir.file("bin"));
-        write_file(dir.file("bin/xmessage"), xmessage_stub, true);
-        prepare(dir);
-        std::vector<std::string> full_env = env;
-        full_env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-        toy = std::make_unique<process>(std::vector<std::string>{BALLTOY_EXE}, full_env, dir.path(),
-                                        dir.file("stdout.txt"));
-    }
-
-    explicit toy_run(const std::vector<std::string> &env) : toy_run(env, [](const scratch_dir &) {}) {}
-
-    // Esc, held, must end the program with status 0.
-    void expect_ends_on_esc(const x_server &x, const std::string &window);
-
-    std::string why_no_window()
-    {
-        return std::string("no window appeared; the program ") +
-               (toy->running() ? "still runs" : "has ended") + " and printed:\n" +
-               read_file(dir.file("stdout.txt")) + "\nits messages:\n" + read_file(dir.file("bin/message.txt"));
-    }
-
-    // Exit status 255 (the program's -1) after the given message, and no signal.
-    void expect_start_up_failure(const std::string &message_file, const std::string &words)
-    {
-        ASSERT_TRUE(toy->wait_for_exit(30)) << "still running: the message must not wait for anyone";
-        int status = toy->wait_status();
-        ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 255);
-        EXPECT_NE(read_file(dir.file(message_file)).find(words), std::string::npos)
-            << "message was: " << read_file(dir.file(message_file));
-    }
+// Which build runs, at which depth of the X display.
+struct window_case {
+    build kind;
+    int depth;
 };
 
-BITMAP *load_picture(const char *name)
+std::string case_name(const testing::TestParamInfo<window_case> &i)
 {
-    PALETTE palette;
-    std::string path = fs::path(BALLTOY_DATA_DIR) / name;
-    return load_bitmap(path.c_str(), palette);
+    return "depth" + std::to_string(i.param.depth);
 }
 
-// The sprite's corner: subtracted in float, then truncated toward zero.
-int sprite_x(const ball_state &s) { return static_cast<int>(s.ball_x - 16.0f); }
-int sprite_y(const ball_state &s) { return static_cast<int>(s.ball_y - 16.0f); }
-
-// What the window must show: the frame picture, the speed line at (10, 5) in
-// (100, 100, 255), and the ball sprite with its corner 16 pixels up and left
-// of the ball's centre.
-BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s)
+void PrintTo(const window_case &c, std::ostream *out)
 {
-    BITMAP *b = create_bitmap(480, 480);
-    clear_to_color(b, makecol(1, 2, 3));
-    blit(frame, b, 0, 0, 0, 0, 480, 480);
-    textprintf_ex(b, font, 10, 5, makecol(100, 100, 255), -1, "Szybkosc x: %f, Szybkosc y: %f",
-                  s.speed_x, s.speed_y);
-    masked_blit(sprite, b, 0, 0, sprite_x(s), sprite_y(s), sprite->w, sprite->h);
-    return b;
+    *out << (c.kind == build::x11 ? "X11" : "Windows") << " build, display depth " << c.depth;
 }
 
-// Screenshots until the window shows `want` or time runs out; the last difference.
-long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want, const scratch_dir &dir)
-{
-    long diff = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
-    do {
-        BITMAP *shot = screenshot(x, window, dir.path());
-        if (shot) {
-            diff = differing_pixels(shot, want);
-            destroy_bitmap(shot);
-            if (diff == 0)
-                return 0;
-        }
-        sleep_for(0.05);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return diff;
-}
-
-// Copies the latest screenshot out of the scratch folder for a look after a failure.
-std::string keep_screenshot(const scratch_dir &dir)
-{
-    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(t->test_suite_name()) + "." + t->name() + ".bmp";
-    for (char &c : name)
-        if (c == '/')
-            c = '_';
-    std::string kept = (fs::current_path() / name).string();
-    fs::copy_file(dir.file("screenshot.bmp"), kept, fs::copy_options::overwrite_existing);
-    return kept;
-}
-
-// Keys and buttons are held for a while: the library samples input every 10 ms.
-void hold_key(const x_server &x, const std::string &window, const char *key)
-{
-    x.x({"xdotool", "windowfocus", "--sync", window});
-    x.x({"xdotool", "keydown", key});
-    sleep_for(0.15);
-    x.x({"xdotool", "keyup", key});
-}
-
-void move_pointer(const x_server &x, const std::string &window, int px, int py)
-{
-    x.x({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(px), std::to_string(py)});
-}
-
-void hold_button(const x_server &x)
-{
-    x.x({"xdotool", "mousedown", "1"});
-    sleep_for(0.15);
-    x.x({"xdotool", "mouseup", "1"});
-}
-
-// The frames the program must show from aiming at the pointer on: the aimed
-// ball, then one frame per flight step, as the rules compute them headless.
-std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps)
-{
-    ball_state s;
-    s.target_x = static_cast<float>(pointer_x);
-    s.target_y = static_cast<float>(pointer_y);
-    speed_rule(s);
-    std::vector<ball_state> path{s};
-    s.launched = true;
-    for (int i = 0; i < steps; i++) {
-        flight_step(s, frame);
-        path.push_back(s);
-    }
-    return path;
-}
-
-// The window below the speed line, as the frame for `s` must show it.
-int expected_pixel(BITMAP *frame, BITMAP *sprite, const ball_state &s, int x, int y)
-{
-    int u = x - sprite_x(s), v = y - sprite_y(s);
-    if (u >= 0 && v >= 0 && u < sprite->w && v < sprite->h) {
-        int p = getpixel(sprite, u, v);
-        if (p != bitmap_mask_color(sprite))
-            return p;
-    }
-    return getpixel(frame, x, y);
-}
-
-// The library sends a frame to the X server a few lines at a time, so a
-// screenshot may catch the window between two frames: the rows above some
-// line from the newer frame, the rest still from the older one. True if the
-// rectangle [x0, x1) x [y0, y1) of the shot is one of those pictures (or the
-// older or the newer frame whole); pixel(newer, x, y) gives either frame.
-template <class Pixel>
-bool frame_or_tear(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
-{
-    auto row_is = [&](int y, bool newer) {
-        for (int x = x0; x < x1; x++)
-            if (getpixel(shot, x, y) != pixel(newer, x, y))
-                return false;
-        return true;
-    };
-    int y = y0;
-    while (y < y1 && row_is(y, true))
-        y++;
-    for (; y < y1; y++)
-        if (!row_is(y, false))
-            return false;
-    return true;
-}
-
-// The first place i on the path, from `from` on, such that the screenshot
-// shows frame i, or frame i+1 over frame i; -1 if there is none.
-long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from)
-{
-    for (size_t i = from; i + 1 < path.size(); i++) {
-        // First a quick look around the sprite alone, below the speed line.
-        auto near_sprite = [&](bool newer, int x, int y) {
-            return expected_pixel(frame, sprite, path[i + newer], x, y);
-        };
-        int x0 = std::max(0, sprite_x(path[i]) - 1), x1 = std::min(shot->w, sprite_x(path[i]) + sprite->w + 1);
-        int y0 = std::max(16, sprite_y(path[i]) - 1), y1 = std::min(shot->h, sprite_y(path[i]) + sprite->h + 1);
-        if (x0 < x1 && y0 < y1 && !frame_or_tear(shot, x0, y0, x1, y1, near_sprite))
-            continue;
-        BITMAP *older = expected_frame(frame, sprite, path[i]);
-        BITMAP *newer = expected_frame(frame, sprite, path[i + 1]);
-        bool found = shot->w == older->w && shot->h == older->h &&
-                     frame_or_tear(shot, 0, 0, shot->w, shot->h, [&](bool is_newer, int x, int y) {
-                         return getpixel(is_newer ? newer : older, x, y);
-                     });
-        destroy_bitmap(older);
-        destroy_bitmap(newer);
-        if (found)
-            return static_cast<long>(i);
-    }
-    return -1;
-}
-
-void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window)
-{
-    hold_key(x, window, "Escape");
-    ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
-    ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
-    EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
-}
-
-// The pointer's first moves after start-up are misread: wait, then make a throwaway move.
-void settle_pointer(const x_server &x, const std::string &window)
-{
-    sleep_for(0.6);
-    move_pointer(x, window, 20, 460);
-    sleep_for(0.3);
-}
-
-// The toy's two pictures, loaded at the depth the library reports for an X
-// display of the given depth (32 for 24).
-struct toy_pictures {
-    BITMAP *frame = nullptr, *sprite = nullptr;
-    explicit toy_pictures(int x_depth)
-    {
-        set_color_depth(x_depth == 24 ? 32 : x_depth);
-        frame = load_picture("ramka.bmp");
-        sprite = load_picture("0605015.bmp");
-    }
-    ~toy_pictures()
-    {
-        destroy_bitmap(frame);
-        destroy_bitmap(sprite);
-    }
-    toy_pictures(const toy_pictures &) = delete;
-    toy_pictures &operator=(const toy_pictures &) = delete;
-};
-
-class Window : public testing::TestWithParam<int> {};
+class Window : public testing::TestWithParam<window_case> {};
 
 TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
 {
-    const int x_depth = GetParam();
+    const int x_depth = GetParam().depth;
     toy_pictures pictures(x_depth);
     BITMAP *frame = pictures.frame, *sprite = pictures.sprite;
     ASSERT_TRUE(frame && sprite);
 
     x_server x(x_depth);
-    toy_run run({x.env()});
-    std::string window = find_window(x, 30);
+    toy_run run(GetParam().kind, {x.env()});
+    std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
     EXPECT_NE(x.x({"xwininfo", "-id", window}).output.find("Width: 480\n  Height: 480"), std::string::npos);
 
@@ -302,7 +78,7 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
 
 TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
 {
-    const int x_depth = GetParam();
+    const int x_depth = GetParam().depth;
     toy_pictures pictures(x_depth);
     BITMAP *frame = pictures.frame, *sprite = pictures.sprite;
     ASSERT_TRUE(frame && sprite);
@@ -315,14 +91,10 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     ASSERT_GE(turns.size(), 5u) << "this aim should bounce the ball around the frame";
 
     x_server x(x_depth);
-    toy_run run({x.env()});
-    std::string window = find_window(x, 30);
+    toy_run run(GetParam().kind, {x.env()});
+    std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
-    settle_pointer(x, window);
-    move_pointer(x, window, aim_x, aim_y);
-    BITMAP *aimed = expected_frame(frame, sprite, path[0]);
-    ASSERT_EQ(wait_for_picture(x, window, aimed, run.dir), 0) << "the aimed ball was not shown";
-    destroy_bitmap(aimed);
+    ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
 
     // Each screenshot must be a frame of the path, later than the one before,
     // until the ball is seen past its third turn; then a second click, after
@@ -352,8 +124,10 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     run.expect_ends_on_esc(x, window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Window, testing::Values(24, 16),
-                         [](const testing::TestParamInfo<int> &i) { return "depth" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(X11, Window, testing::Values(window_case{build::x11, 24}, window_case{build::x11, 16}),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, Window,
+                         testing::Values(window_case{build::windows, 24}, window_case{build::windows, 16}), case_name);
 
 #include "balltoy_icon.xpm"
 
@@ -376,14 +150,20 @@ std::vector<uint32_t> xpm_pixels(const char *const *xpm, int &w, int &h)
     return pixels;
 }
 
-TEST(WindowIcon, IsTheProgramsIcon)
+class WindowIcon : public testing::TestWithParam<window_case> {};
+
+TEST_P(WindowIcon, IsTheProgramsIcon)
 {
-    x_server x(24);
-    toy_run run({x.env()});
-    std::string window = find_window(x, 30);
+    x_server x(GetParam().depth);
+    toy_pictures pictures(GetParam().depth);
+    ASSERT_TRUE(pictures.frame && pictures.sprite);
+    toy_run run(GetParam().kind, {x.env()});
+    std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
     int w, h, want_w, want_h;
-    std::vector<uint32_t> shown = window_icon(x.display(), window, w, h);
+    // X11: the library's WM_HINTS pixmap; Windows: Wine shows the window's icon as _NET_WM_ICON.
+    std::vector<uint32_t> shown = GetParam().kind == build::x11 ? window_icon(x.display(), window, w, h)
+                                                                : net_wm_icon(x.display(), window, w, h);
     std::vector<uint32_t> want = xpm_pixels(balltoy_icon_xpm, want_w, want_h);
     ASSERT_FALSE(shown.empty()) << "the window has no icon";
     EXPECT_EQ(w, 32);
@@ -394,14 +174,34 @@ TEST(WindowIcon, IsTheProgramsIcon)
     for (size_t i = 0; i < want.size(); i++)
         differ += shown[i] != want[i];
     EXPECT_EQ(differ, 0) << "icon pixels differ from the program's icon";
+    // Esc once the program reads its input, which the aimed ball shows.
+    EXPECT_EQ(show_aimed(x, window, pictures, 300, 240, run.dir), 0) << "the aimed ball was not shown";
     run.expect_ends_on_esc(x, window);
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, WindowIcon, testing::Values(window_case{build::x11, 24}), case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, WindowIcon, testing::Values(window_case{build::windows, 24}), case_name);
 
 TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
 {
     // A display number no server has: its socket does not exist.
-    toy_run run({"DISPLAY=:29999"});
-    run.expect_start_up_failure("stdout.txt", "cannot start the graphics library");
+    toy_run run(build::x11, {"DISPLAY=:29999"});
+    run.expect_start_up_failure(nullptr, "cannot start the graphics library");
+}
+
+// The Windows build's library draws text, a flood fill and sprites into
+// bitmaps above 4 GiB as it does below (tests/high_memory_probe_windows.cpp).
+TEST(WindowsLibrary, DrawsIntoBitmapsAbove4GiB)
+{
+    x_server x(24);  // no window, but Wine's desktop process wants a display
+    scratch_dir dir;
+    process probe({"wine", BALLTOY_WINDOWS_PROBE}, {x.env(), "WINEDEBUG=-all"}, "", dir.file("out.txt"));
+    ASSERT_TRUE(probe.wait_for_exit(60)) << "still running after a minute";
+    const std::string out = read_file(dir.file("out.txt"));
+    ASSERT_TRUE(WIFEXITED(probe.wait_status())) << out;
+    // 2: no memory above 4 GiB to test with; 3: the pixels differ; 5: Wine's status for a crash.
+    EXPECT_EQ(WEXITSTATUS(probe.wait_status()), 0) << out;
+    EXPECT_NE(out.find("depth 32: pixels at"), std::string::npos) << out;
 }
 
 // Resident memory of a process in KiB, from /proc; -1 if it cannot be read.
@@ -422,8 +222,8 @@ TEST(Soak, FlightKeepsItsMemoryFlatAndEndsOnEsc)
     const char *setting = std::getenv("BALLTOY_SOAK_SECONDS");
     const int seconds = setting ? std::atoi(setting) : 60;
     x_server x(24);
-    toy_run run({x.env()});
-    std::string window = find_window(x, 30);
+    toy_run run(build::x11, {x.env()});
+    std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
     settle_pointer(x, window);
     move_pointer(x, window, 300, 240);
@@ -451,24 +251,36 @@ TEST(Soak, FlightKeepsItsMemoryFlatAndEndsOnEsc)
 
 // Every broken or odd picture: the program runs with it, or it ends at
 // start-up with 255 and a message naming the file; never a signal, never a hang.
-class OddPicture : public testing::TestWithParam<picture_cases::picture_case> {};
+struct odd_picture_case {
+    window_case where;
+    picture_cases::picture_case picture;
+};
+
+void PrintTo(const odd_picture_case &c, std::ostream *out)
+{
+    PrintTo(c.where, out);
+    *out << ", " << c.picture.name;
+}
+
+class OddPicture : public testing::TestWithParam<odd_picture_case> {};
 
 TEST_P(OddPicture, RunsOrEndsWithItsMessage)
 {
-    const picture_cases::picture_case &c = GetParam();
-    x_server x(24);
-    toy_run run({x.env()}, [&](const scratch_dir &d) {
-        fs::remove(d.file(c.file));
+    const picture_cases::picture_case &c = GetParam().picture;
+    x_server x(GetParam().where.depth);
+    toy_run run(GetParam().where.kind, {x.env()}, [&](const std::string &folder) {
+        const fs::path file = fs::path(folder) / c.file;
+        fs::remove(file);
         if (c.what == picture_cases::bytes)
-            write_file(d.file(c.file), c.content);
+            write_file(file, c.content);
         else if (c.what == picture_cases::directory)
-            fs::create_directory(d.file(c.file));
+            fs::create_directory(file);
     });
     if (!c.runs) {
-        run.expect_start_up_failure("bin/message.txt", std::string("cannot load the picture \"") + c.file + "\"");
+        run.expect_start_up_failure(&x, std::string("cannot load the picture \"") + c.file + "\"");
         return;
     }
-    std::string window = find_window(x, 30);
+    std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
     settle_pointer(x, window);
     move_pointer(x, window, 300, 240);
@@ -477,9 +289,27 @@ TEST_P(OddPicture, RunsOrEndsWithItsMessage)
     run.expect_ends_on_esc(x, window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddPicture, testing::ValuesIn(picture_cases::all(BALLTOY_DATA_DIR)),
-                         [](const testing::TestParamInfo<picture_cases::picture_case> &i) {
-                             return std::string(i.param.name);
-                         });
+// Every case on X11; on Windows a missing frame and a broken sprite, at both depths.
+std::vector<odd_picture_case> odd_pictures(build kind)
+{
+    std::vector<odd_picture_case> cases;
+    for (const picture_cases::picture_case &c : picture_cases::all(BALLTOY_DATA_DIR)) {
+        if (kind == build::x11)
+            cases.push_back({{kind, 24}, c});
+        else if (std::string(c.name) == "frame_missing" || std::string(c.name) == "sprite_not_a_bmp")
+            for (int depth : {24, 16})
+                cases.push_back({{kind, depth}, c});
+    }
+    return cases;
+}
+
+std::string odd_picture_name(const testing::TestParamInfo<odd_picture_case> &i)
+{
+    const std::string name = i.param.picture.name;
+    return i.param.where.kind == build::x11 ? name : name + "_depth" + std::to_string(i.param.where.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, OddPicture, testing::ValuesIn(odd_pictures(build::x11)), odd_picture_name);
+INSTANTIATE_TEST_SUITE_P(Windows, OddPicture, testing::ValuesIn(odd_pictures(build::windows)), odd_picture_name);
 
 }  // namespace

@@ -1,0 +1,312 @@
+#include "toy_window.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture is ready when the program shows the frame it should: the library
+// needs its own time to notice a move, and frames take what the machine gives.
+constexpr double frame_wait_seconds = 20;
+
+// Test double for the X11 build's message window: the library starts
+// xmessage and waits for it; this one records its words and returns at once.
+const char *xmessage_stub = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/message.txt\"\n";
+
+// Wine traces the text of every message box the Windows build shows.
+const char *wine_debug = "WINEDEBUG=-all,trace+msgbox";
+// Wine names the program's windows' class after the executable.
+const char *wine_class = "balltoy.exe";
+
+// The Windows build's message box: a dialog of the program's, or "" after the given time.
+std::string find_message_box(const x_server &x, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::istringstream ids(x.x({"xdotool", "search", "--onlyvisible", "--class", wine_class}).output);
+        for (std::string id; ids >> id;)
+            if (x.x({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).output.find("_NET_WM_WINDOW_TYPE_DIALOG") !=
+                std::string::npos)
+                return id;
+        sleep_for(0.1);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
+BITMAP *load_data_picture(const char *name)
+{
+    PALETTE palette;
+    std::string path = fs::path(BALLTOY_DATA_DIR) / name;
+    return load_bitmap(path.c_str(), palette);
+}
+
+// The sprite's corner: subtracted in float, then truncated toward zero.
+int sprite_x(const ball_state &s) { return static_cast<int>(s.ball_x - 16.0f); }
+int sprite_y(const ball_state &s) { return static_cast<int>(s.ball_y - 16.0f); }
+
+// The window below the speed line, as the frame for `s` must show it.
+int expected_pixel(BITMAP *frame, BITMAP *sprite, const ball_state &s, int x, int y)
+{
+    int u = x - sprite_x(s), v = y - sprite_y(s);
+    if (u >= 0 && v >= 0 && u < sprite->w && v < sprite->h) {
+        int p = getpixel(sprite, u, v);
+        if (p != bitmap_mask_color(sprite))
+            return p;
+    }
+    return getpixel(frame, x, y);
+}
+
+// A frame reaches the X server a few lines at a time, so a screenshot may
+// catch the window between two frames: the rows above some line from the
+// newer frame, the rest still from the older one. True if the rectangle
+// [x0, x1) x [y0, y1) of the shot is one of those pictures (or the older or
+// the newer frame whole); pixel(newer, x, y) gives either frame.
+template <class Pixel>
+bool frame_or_tear(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
+{
+    auto row_is = [&](int y, bool newer) {
+        for (int x = x0; x < x1; x++)
+            if (getpixel(shot, x, y) != pixel(newer, x, y))
+                return false;
+        return true;
+    };
+    int y = y0;
+    while (y < y1 && row_is(y, true))
+        y++;
+    for (; y < y1; y++)
+        if (!row_is(y, false))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+toy_run::toy_run(build kind, const std::vector<std::string> &env,
+                 const std::function<void(const std::string &folder)> &prepare)
+    : kind(kind)
+{
+    std::vector<std::string> full_env = env;
+    std::vector<std::string> argv;
+    if (kind == build::x11) {
+        folder = dir.path();
+        for (const char *name : {"ramka.bmp", "0605015.bmp"})
+            fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
+        fs::create_directory(dir.file("bin"));
+        write_file(dir.file("bin/xmessage"), xmessage_stub, true);
+        full_env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
+        argv = {BALLTOY_EXE};
+    } else {
+        // What a Windows user gets: the zip, unpacked, and the program in it started.
+        if (!std::getenv("WINEPREFIX"))
+            throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
+        const std::string zip = BALLTOY_WINDOWS_ZIP;
+        if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
+            throw std::runtime_error("cannot unpack " + zip);
+        folder = dir.file(fs::path(zip).stem().string());
+        full_env.push_back(wine_debug);
+        argv = {"wine", "balltoy.exe"};
+    }
+    if (prepare)
+        prepare(folder);
+    toy = std::make_unique<process>(argv, full_env, folder, dir.file("stdout.txt"));
+}
+
+std::string toy_run::find_window(const x_server &x, double seconds) const
+{
+    return ::find_window(x, seconds, kind == build::x11 ? "allegro" : wine_class);
+}
+
+std::string toy_run::printed()
+{
+    return read_file(dir.file("stdout.txt"));
+}
+
+std::string toy_run::shown()
+{
+    if (kind == build::x11)
+        return read_file(dir.file("bin/message.txt"));
+    std::string text = printed();  // Wine's trace of the box, with its quotes escaped
+    for (size_t at; (at = text.find("\\\"")) != std::string::npos;)
+        text.erase(at, 1);
+    return text;
+}
+
+std::string toy_run::why_no_window()
+{
+    return std::string("no window appeared; the program ") + (toy->running() ? "still runs" : "has ended") +
+           " and printed:\n" + printed() + "\nits messages:\n" + shown();
+}
+
+void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window)
+{
+    hold_key(x, window, "Escape");
+    ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
+    ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
+    EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
+}
+
+void toy_run::expect_start_up_failure(const x_server *x, const std::string &words)
+{
+    if (x && kind == build::windows) {
+        const std::string box = find_message_box(*x, 30);
+        ASSERT_NE(box, "") << "no message box appeared; the program " << (toy->running() ? "still runs" : "has ended")
+                           << " and printed:\n" << printed();
+        sleep_for(0.5);
+        ASSERT_TRUE(toy->running()) << "it ended before its message was dismissed";
+        hold_key(*x, box, "Return");
+    }
+    ASSERT_TRUE(toy->wait_for_exit(30)) << "still running: the message must not wait for anyone";
+    int status = toy->wait_status();
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    const std::string message = x ? shown() : printed();
+    EXPECT_NE(message.find(words), std::string::npos) << "message was: " << message;
+}
+
+toy_pictures::toy_pictures(int x_depth)
+{
+    set_color_depth(x_depth == 24 ? 32 : x_depth);
+    frame = load_data_picture("ramka.bmp");
+    sprite = load_data_picture("0605015.bmp");
+}
+
+toy_pictures::~toy_pictures()
+{
+    destroy_bitmap(frame);
+    destroy_bitmap(sprite);
+}
+
+// The frame picture, the speed line at (10, 5) in (100, 100, 255), and the
+// ball sprite with its corner 16 pixels up and left of the ball's centre.
+BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s)
+{
+    BITMAP *b = create_bitmap(480, 480);
+    clear_to_color(b, makecol(1, 2, 3));
+    blit(frame, b, 0, 0, 0, 0, 480, 480);
+    textprintf_ex(b, font, 10, 5, makecol(100, 100, 255), -1, "Szybkosc x: %f, Szybkosc y: %f",
+                  s.speed_x, s.speed_y);
+    masked_blit(sprite, b, 0, 0, sprite_x(s), sprite_y(s), sprite->w, sprite->h);
+    return b;
+}
+
+long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want, const scratch_dir &dir)
+{
+    long diff = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
+    do {
+        BITMAP *shot = screenshot(x, window, dir.path());
+        if (shot) {
+            diff = differing_pixels(shot, want);
+            destroy_bitmap(shot);
+            if (diff == 0)
+                return 0;
+        }
+        sleep_for(0.05);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return diff;
+}
+
+long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
+                const scratch_dir &dir)
+{
+    settle_pointer(x, window);
+    move_pointer(x, window, px, py);
+    ball_state s;
+    s.target_x = static_cast<float>(px);
+    s.target_y = static_cast<float>(py);
+    speed_rule(s);
+    BITMAP *want = expected_frame(pictures.frame, pictures.sprite, s);
+    const long diff = wait_for_picture(x, window, want, dir);
+    destroy_bitmap(want);
+    return diff;
+}
+
+std::string keep_screenshot(const scratch_dir &dir)
+{
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(t->test_suite_name()) + "." + t->name() + ".bmp";
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    std::string kept = (fs::current_path() / name).string();
+    fs::copy_file(dir.file("screenshot.bmp"), kept, fs::copy_options::overwrite_existing);
+    return kept;
+}
+
+std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps)
+{
+    ball_state s;
+    s.target_x = static_cast<float>(pointer_x);
+    s.target_y = static_cast<float>(pointer_y);
+    speed_rule(s);
+    std::vector<ball_state> path{s};
+    s.launched = true;
+    for (int i = 0; i < steps; i++) {
+        flight_step(s, frame);
+        path.push_back(s);
+    }
+    return path;
+}
+
+long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from)
+{
+    for (size_t i = from; i + 1 < path.size(); i++) {
+        // First a quick look around the sprite alone, below the speed line.
+        auto near_sprite = [&](bool newer, int x, int y) {
+            return expected_pixel(frame, sprite, path[i + newer], x, y);
+        };
+        int x0 = std::max(0, sprite_x(path[i]) - 1), x1 = std::min(shot->w, sprite_x(path[i]) + sprite->w + 1);
+        int y0 = std::max(16, sprite_y(path[i]) - 1), y1 = std::min(shot->h, sprite_y(path[i]) + sprite->h + 1);
+        if (x0 < x1 && y0 < y1 && !frame_or_tear(shot, x0, y0, x1, y1, near_sprite))
+            continue;
+        BITMAP *older = expected_frame(frame, sprite, path[i]);
+        BITMAP *newer = expected_frame(frame, sprite, path[i + 1]);
+        bool found = shot->w == older->w && shot->h == older->h &&
+                     frame_or_tear(shot, 0, 0, shot->w, shot->h, [&](bool is_newer, int x, int y) {
+                         return getpixel(is_newer ? newer : older, x, y);
+                     });
+        destroy_bitmap(older);
+        destroy_bitmap(newer);
+        if (found)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+void hold_key(const x_server &x, const std::string &window, const char *key)
+{
+    x.x({"xdotool", "windowfocus", "--sync", window});
+    x.x({"xdotool", "keydown", key});
+    sleep_for(0.15);
+    x.x({"xdotool", "keyup", key});
+}
+
+void move_pointer(const x_server &x, const std::string &window, int px, int py)
+{
+    x.x({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(px), std::to_string(py)});
+}
+
+void hold_button(const x_server &x)
+{
+    x.x({"xdotool", "mousedown", "1"});
+    sleep_for(0.15);
+    x.x({"xdotool", "mouseup", "1"});
+}
+
+void settle_pointer(const x_server &x, const std::string &window)
+{
+    sleep_for(0.6);
+    move_pointer(x, window, 20, 460);
+    sleep_for(0.3);
+}

@@ -1,0 +1,84 @@
+// The toy in a real window on a private X server, as built for X11 or for
+// Windows (run under Wine): started beside its pictures, driven as a person
+// would, and read back with screenshots against the frames the rules and the
+// library compose headless.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ball.h"
+#include "desktop.h"
+
+struct BITMAP;
+
+enum class build { x11, windows };
+
+// The program, started in a scratch folder with its two pictures (changed
+// first by `prepare`, given the folder); stopped when it goes.
+struct toy_run {
+    build kind;
+    scratch_dir dir;
+    std::string folder;  // the program's working directory, with its pictures
+    std::unique_ptr<process> toy;
+
+    toy_run(build kind, const std::vector<std::string> &env,
+            const std::function<void(const std::string &folder)> &prepare = {});
+
+    // The program's main window, or "" after the given time.
+    std::string find_window(const x_server &x, double seconds) const;
+    std::string why_no_window();
+    // Esc, held, must end the program with status 0.
+    void expect_ends_on_esc(const x_server &x, const std::string &window);
+    // The program ends with 255 (its -1), not by a signal, after a message
+    // holding `words`: in a message box on the given display, which it waits
+    // for until it is dismissed, or printed when there is no display (nullptr).
+    void expect_start_up_failure(const x_server *x, const std::string &words);
+
+private:
+    // What the program printed, or showed in a message box.
+    std::string printed();
+    std::string shown();
+};
+
+// The toy's two pictures, loaded at the depth the library reports for an X
+// display of the given depth (32 for 24).
+struct toy_pictures {
+    BITMAP *frame = nullptr, *sprite = nullptr;
+    explicit toy_pictures(int x_depth);
+    ~toy_pictures();
+    toy_pictures(const toy_pictures &) = delete;
+    toy_pictures &operator=(const toy_pictures &) = delete;
+};
+
+// What the window must show for this state: the frame picture, the speed
+// line and the ball sprite over them.
+BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s);
+
+// Aims the waiting ball at (px, py) and screenshots until the window shows
+// it, which also shows that the program reads its input; the last difference.
+long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
+                const scratch_dir &dir);
+
+// Screenshots until the window shows `want` or time runs out; the last difference.
+long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want, const scratch_dir &dir);
+
+// Copies the latest screenshot out of the scratch folder for a look after a failure; its path.
+std::string keep_screenshot(const scratch_dir &dir);
+
+// The frames the program must show from aiming at the pointer on: the aimed
+// ball, then one frame per flight step, as the rules compute them headless.
+std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps);
+
+// The first place i on the path, from `from` on, such that the screenshot
+// shows frame i, or frame i+1 over frame i; -1 if there is none.
+long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from);
+
+// Keys and buttons are held for a while: the library samples input every 10 ms.
+void hold_key(const x_server &x, const std::string &window, const char *key);
+void hold_button(const x_server &x);
+void move_pointer(const x_server &x, const std::string &window, int px, int py);
+// The pointer's first moves after start-up are misread: wait, then make a throwaway move.
+void settle_pointer(const x_server &x, const std::string &window);
