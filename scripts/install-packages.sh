@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages the toy needs and that are missing.
-#   scripts/install-packages.sh        to build and run it
+#   scripts/install-packages.sh        to build, run and package it
 #   scripts/install-packages.sh test   to build and run the tests too
 set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
+packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 if [ "${1:-}" = test ]; then
     packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy binutils-mingw-w64-x86-64 desktop-file-utils clang libclang-rt-14-dev"
 fi

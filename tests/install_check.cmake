@@ -1,8 +1,10 @@
 # Installs into a scratch prefix and builds the Debian package, then checks
-# both hold the program, its pictures, the icon and a valid desktop entry
-# that starts the program beside its pictures.
-set(expected bin/balltoy share/balltoy/ramka.bmp share/balltoy/0605015.bmp
-             share/pixmaps/balltoy.xpm share/applications/balltoy.desktop)
+# both hold the program, its pictures, the icon, the package's documents and
+# a valid desktop entry that starts the program beside its pictures, laid out
+# as Debian lays out a game.
+set(expected games/balltoy share/games/balltoy/ramka.bmp share/games/balltoy/0605015.bmp
+             share/pixmaps/balltoy.xpm share/applications/balltoy.desktop
+             share/doc/balltoy/copyright share/doc/balltoy/changelog.gz)
 
 function(check_entry entry prefix)
   execute_process(COMMAND desktop-file-validate ${entry} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -10,8 +12,8 @@ function(check_entry entry prefix)
     message(FATAL_ERROR "desktop-file-validate ${entry}: ${out}")
   endif()
   file(READ ${entry} text)
-  if(NOT text MATCHES "\nExec=${prefix}/bin/balltoy\n" OR NOT text MATCHES "\nPath=${prefix}/share/balltoy\n")
-    message(FATAL_ERROR "the entry must start ${prefix}/bin/balltoy in ${prefix}/share/balltoy:\n${text}")
+  if(NOT text MATCHES "\nExec=${prefix}/games/balltoy\n" OR NOT text MATCHES "\nPath=${prefix}/share/games/balltoy\n")
+    message(FATAL_ERROR "the entry must start ${prefix}/games/balltoy in ${prefix}/share/games/balltoy:\n${text}")
   endif()
 endfunction()
 
