@@ -1,12 +1,12 @@
 # Installs into a scratch prefix and builds the Debian package, then checks
 # both hold the program, its pictures, the icon in the hicolor theme and as a
-# pixmap, AppStream metainfo, the package's documents and a valid desktop
-# entry that starts the program beside its pictures, laid out as Debian lays
-# out a game.
+# pixmap, AppStream metainfo, the manual page, the package's documents and a
+# valid desktop entry that starts the program beside its pictures, laid out
+# as Debian lays out a game.
 set(expected games/balltoy share/games/balltoy/ramka.bmp share/games/balltoy/0605015.bmp
              share/icons/hicolor/32x32/apps/balltoy.png share/pixmaps/balltoy.xpm
              share/applications/balltoy.desktop share/metainfo/${APPSTREAM_ID}.metainfo.xml
-             share/doc/balltoy/copyright share/doc/balltoy/changelog.gz)
+             share/man/man6/balltoy.6.gz share/doc/balltoy/copyright share/doc/balltoy/changelog.gz)
 
 function(check_entry entry prefix)
   execute_process(COMMAND desktop-file-validate ${entry} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
