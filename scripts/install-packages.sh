@@ -8,6 +8,7 @@ packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 if [ "${1:-}" = test ]; then
     packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy binutils-mingw-w64-x86-64 desktop-file-utils clang libclang-rt-14-dev"
+    packages="$packages lintian appstream mandoc"  # the package's checks
 fi
 
 missing=""
