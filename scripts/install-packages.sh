@@ -1,15 +1,20 @@
 #!/bin/sh
 # Installs the Debian packages the toy needs and that are missing.
-#   scripts/install-packages.sh          to build and run it
+#   scripts/install-packages.sh          to build, run and package it
 #   scripts/install-packages.sh windows  to build it for Windows
 #   scripts/install-packages.sh test     to build and run the tests too
 set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
+packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;
-test) packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev wine wine64" ;;
+test)
+    packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
+    packages="$packages lintian appstream mandoc"  # the package's checks
+    packages="$packages wine wine64"  # the Windows build's
+    ;;
 esac
 
 missing=""

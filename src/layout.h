@@ -8,6 +8,7 @@ constexpr const char *sprite_file = "0605015.bmp";
 constexpr const char *frame_file = "ramka.bmp";
 constexpr const char *icon_file = "balltoy.ico";          // Windows icon group "A"
 constexpr const char *icon_xpm_file = "balltoy_icon.xpm";  // compiled into the program for X11
+constexpr const char *icon_png_file = "balltoy_icon.png";  // the desktop's icon theme
 
 // The ball's centre lies this far right of and below the sprite's corner.
 constexpr int sprite_half = 16;

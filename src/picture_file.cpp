@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -52,6 +54,75 @@ bool rle_stream_ok(const unsigned char *p, size_t size, int64_t w, int64_t h, bo
     return false;
 }
 
+// A read-only PACKFILE over a buffer, so that the library's BMP loader reads
+// the bytes that were checked.
+struct memory_reader {
+    const unsigned char *bytes;
+    long size;
+    long at;
+};
+
+memory_reader &reader(void *userdata) { return *static_cast<memory_reader *>(userdata); }
+
+int memory_getc(void *userdata)
+{
+    memory_reader &r = reader(userdata);
+    return r.at < r.size ? r.bytes[r.at++] : EOF;
+}
+
+int memory_ungetc(int c, void *userdata)
+{
+    memory_reader &r = reader(userdata);
+    if (r.at == 0 || r.bytes[r.at - 1] != static_cast<unsigned char>(c))
+        return EOF;
+    r.at--;
+    return static_cast<unsigned char>(c);
+}
+
+long memory_fread(void *p, long n, void *userdata)
+{
+    memory_reader &r = reader(userdata);
+    const long count = std::min(n, r.size - r.at);
+    std::memcpy(p, r.bytes + r.at, static_cast<size_t>(count));
+    r.at += count;
+    return count;
+}
+
+int memory_fseek(void *userdata, int offset)
+{
+    memory_reader &r = reader(userdata);
+    const long step = std::min(static_cast<long>(offset), r.size - r.at);
+    r.at += step;
+    return step == offset ? 0 : -1;
+}
+
+int memory_feof(void *userdata)
+{
+    memory_reader &r = reader(userdata);
+    return r.at >= r.size;
+}
+
+int no_error(void *) { return 0; }
+int no_putc(int, void *) { return EOF; }
+long no_fwrite(const void *, long, void *) { return 0; }
+
+PACKFILE_VTABLE make_memory_vtable()
+{
+    PACKFILE_VTABLE v{};
+    v.pf_fclose = no_error;
+    v.pf_getc = memory_getc;
+    v.pf_ungetc = memory_ungetc;
+    v.pf_fread = memory_fread;
+    v.pf_putc = no_putc;
+    v.pf_fwrite = no_fwrite;
+    v.pf_fseek = memory_fseek;
+    v.pf_feof = memory_feof;
+    v.pf_ferror = no_error;
+    return v;
+}
+
+const PACKFILE_VTABLE memory_vtable = make_memory_vtable();
+
 }  // namespace
 
 bool bmp_file_ok(const unsigned char *bytes, size_t size)
@@ -89,6 +160,21 @@ bool bmp_file_ok(const unsigned char *bytes, size_t size)
     return offset + stride * static_cast<uint64_t>(h) <= size;  // the pixels are all there
 }
 
+BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette)
+{
+    if (!bmp_file_ok(bytes, size))
+        return nullptr;
+    memory_reader r{bytes, static_cast<long>(size), 0};
+    PACKFILE *f = pack_fopen_vtable(&memory_vtable, &r);
+    if (!f)
+        return nullptr;
+    // Converts to the current colour depth, as load_bitmap does: it is the
+    // loader load_bitmap calls for a .bmp file.
+    BITMAP *b = load_bmp_pf(f, palette);
+    pack_fclose(f);
+    return b;
+}
+
 BITMAP *load_picture(const char *path, RGB *palette)
 {
     std::error_code error;
@@ -99,8 +185,7 @@ BITMAP *load_picture(const char *path, RGB *palette)
         return nullptr;
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !bmp_file_ok(bytes.data(), bytes.size()))
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
-    return load_bitmap(path, palette);
+    return load_picture_bytes(bytes.data(), bytes.size(), palette);
 }

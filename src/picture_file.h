@@ -1,7 +1,8 @@
 // Loading the toy's BMP pictures safely. The library's BMP loader trusts the
 // file: on some declared sizes it crashes, hangs or allocates without bound,
 // and a run-length stream that steps outside the picture makes it write out
-// of bounds. So a file is checked whole before the loader sees it.
+// of bounds. So a file is read once and checked whole, and the loader reads
+// those same bytes from memory: a file replaced after the check is not seen.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,10 @@ constexpr uint64_t max_picture_file = 4 * max_picture_pixels + 65536;
 // uncompressed, a run-length stream that stays inside the picture and ends.
 bool bmp_file_ok(const unsigned char *bytes, size_t size);
 
-// The picture at `path` in the current colour depth, or nullptr if it is
-// missing, unreadable, refused by the check above or by the loader.
+// The BMP file in `bytes` as a picture in the current colour depth, or
+// nullptr if the check above or the library's loader refuses it.
+BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette);
+
+// The picture file at `path`, read once and loaded as above; nullptr also if
+// it is missing or unreadable.
 BITMAP *load_picture(const char *path, RGB *palette);

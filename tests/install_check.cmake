@@ -1,47 +1,94 @@
 # Installs into a scratch prefix and builds the Debian package, then checks
-# both hold the program, its pictures, the icon and a valid desktop entry
-# that starts the program beside its pictures.
-set(expected bin/balltoy share/balltoy/ramka.bmp share/balltoy/0605015.bmp
-             share/pixmaps/balltoy.xpm share/applications/balltoy.desktop)
+# both hold the same files, laid out as Debian lays out a game, with the
+# paths filled in for where they were installed; that the package passes
+# lintian with no error and no warning; and that its desktop entry, AppStream
+# metainfo, manual page and changelog pass their own tools. Leaves the
+# package unpacked in ${WORK}/unpacked for the tests that run what it holds.
+cmake_minimum_required(VERSION 3.18)
+set(expected games/balltoy share/games/balltoy/ramka.bmp share/games/balltoy/0605015.bmp
+             share/icons/hicolor/32x32/apps/balltoy.png share/pixmaps/balltoy.xpm
+             share/applications/balltoy.desktop share/metainfo/${APPSTREAM_ID}.metainfo.xml
+             share/man/man6/balltoy.6.gz share/doc/balltoy/copyright share/doc/balltoy/changelog.gz)
 
-function(check_entry entry prefix)
-  execute_process(COMMAND desktop-file-validate ${entry} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0 OR out)
+function(check command)
+  execute_process(COMMAND ${command} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    list(JOIN ARGN " " arguments)
+    message(FATAL_ERROR "${command} ${arguments}: ${rc}\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Every file under `root`, relative to it.
+function(files_under root var)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  list(SORT found)
+  set(${var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The entry starts the program in its pictures' folder, and the manual page
+# names that folder, for the prefix the files were installed under.
+function(check_paths root prefix)
+  set(entry ${root}${prefix}/share/applications/balltoy.desktop)
+  check(desktop-file-validate ${entry})
+  if(out)
     message(FATAL_ERROR "desktop-file-validate ${entry}: ${out}")
   endif()
   file(READ ${entry} text)
-  if(NOT text MATCHES "\nExec=${prefix}/bin/balltoy\n" OR NOT text MATCHES "\nPath=${prefix}/share/balltoy\n")
-    message(FATAL_ERROR "the entry must start ${prefix}/bin/balltoy in ${prefix}/share/balltoy:\n${text}")
+  if(NOT text MATCHES "\nExec=${prefix}/games/balltoy\n" OR NOT text MATCHES "\nPath=${prefix}/share/games/balltoy\n")
+    message(FATAL_ERROR "the entry must start ${prefix}/games/balltoy in ${prefix}/share/games/balltoy:\n${text}")
+  endif()
+  check(gzip -dc ${root}${prefix}/share/man/man6/balltoy.6.gz)
+  if(NOT out MATCHES "\n\\.It Pa ${prefix}/share/games/balltoy\n")
+    message(FATAL_ERROR "the manual page must name ${prefix}/share/games/balltoy:\n${out}")
   endif()
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${rc}")
-endif()
+check(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+files_under(${prefix} installed)
 foreach(f ${expected})
-  if(NOT EXISTS ${prefix}/${f})
+  if(NOT f IN_LIST installed)
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-check_entry(${prefix}/share/applications/balltoy.desktop ${prefix})
+check_paths("" ${prefix})
 
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cpack failed: ${out}")
-endif()
+check(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package)
 file(GLOB deb ${WORK}/package/*.deb)
-execute_process(COMMAND dpkg-deb -c ${deb} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "dpkg-deb cannot read ${deb}")
+check(dpkg-deb -x ${deb} ${WORK}/unpacked)
+files_under(${WORK}/unpacked/usr packaged)
+if(NOT packaged STREQUAL installed)
+  message(FATAL_ERROR "the package holds other files than the install:\n${packaged}\n${installed}")
 endif()
-foreach(f ${expected})
-  if(NOT listing MATCHES "\\./usr/${f}\n")
-    message(FATAL_ERROR "the package lacks /usr/${f}:\n${listing}")
+check_paths(${WORK}/unpacked /usr)
+
+# Debian's own checks: an error or a warning fails.
+check(lintian --fail-on error,warning ${deb})
+
+# The dependencies come from the binary, and xmessage from its own package.
+check(dpkg-deb -f ${deb} Depends)
+foreach(package libc6 liballegro4.4 x11-utils)
+  if(NOT out MATCHES "(^|, )${package}( |,|\n|$)")
+    message(FATAL_ERROR "the package must depend on ${package}: ${out}")
   endif()
 endforeach()
-execute_process(COMMAND dpkg-deb -x ${deb} ${WORK}/unpacked)
-check_entry(${WORK}/unpacked/usr/share/applications/balltoy.desktop /usr)
+
+set(share ${WORK}/unpacked/usr/share)
+check(appstreamcli validate --no-net ${share}/metainfo/${APPSTREAM_ID}.metainfo.xml)
+check(mandoc -T lint -W warning ${share}/man/man6/balltoy.6.gz)
+if(out)
+  message(FATAL_ERROR "mandoc: ${out}")
+endif()
+
+# The changelog's newest entry is the version packaged.
+check(dpkg-deb -f ${deb} Version)
+string(STRIP "${out}" version)
+check(gzip -dc ${share}/doc/balltoy/changelog.gz)
+file(WRITE ${WORK}/changelog "${out}")
+check(dpkg-parsechangelog -l ${WORK}/changelog -S Version)
+string(STRIP "${out}" logged)
+if(NOT logged STREQUAL version)
+  message(FATAL_ERROR "the changelog's newest entry is ${logged}, the package ${version}")
+endif()

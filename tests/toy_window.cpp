@@ -95,30 +95,43 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env,
                  const std::function<void(const std::string &folder)> &prepare)
     : kind(kind)
 {
-    std::vector<std::string> full_env = env;
-    std::vector<std::string> argv;
     if (kind == build::x11) {
         folder = dir.path();
         for (const char *name : {"ramka.bmp", "0605015.bmp"})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
-        fs::create_directory(dir.file("bin"));
-        write_file(dir.file("bin/xmessage"), xmessage_stub, true);
-        full_env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-        argv = {BALLTOY_EXE};
-    } else {
-        // What a Windows user gets: the zip, unpacked, and the program in it started.
-        if (!std::getenv("WINEPREFIX"))
-            throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
-        const std::string zip = BALLTOY_WINDOWS_ZIP;
-        if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
-            throw std::runtime_error("cannot unpack " + zip);
-        folder = dir.file(fs::path(zip).stem().string());
-        full_env.push_back(wine_debug);
-        argv = {"wine", "balltoy.exe"};
+        if (prepare)
+            prepare(folder);
+        start_x11(BALLTOY_EXE, env);
+        return;
     }
+    // What a Windows user gets: the zip, unpacked, and the program in it started.
+    if (!std::getenv("WINEPREFIX"))
+        throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
+    const std::string zip = BALLTOY_WINDOWS_ZIP;
+    if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
+        throw std::runtime_error("cannot unpack " + zip);
+    folder = dir.file(fs::path(zip).stem().string());
     if (prepare)
         prepare(folder);
-    toy = std::make_unique<process>(argv, full_env, folder, dir.file("stdout.txt"));
+    std::vector<std::string> full_env = env;
+    full_env.push_back(wine_debug);
+    toy = std::make_unique<process>(std::vector<std::string>{"wine", "balltoy.exe"}, full_env, folder,
+                                    dir.file("stdout.txt"));
+}
+
+toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &folder)
+    : kind(build::x11), folder(folder)
+{
+    start_x11(exe, env);
+}
+
+// With the stand-in xmessage first in PATH.
+void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
+{
+    fs::create_directory(dir.file("bin"));
+    write_file(dir.file("bin/xmessage"), xmessage_stub, true);
+    env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
+    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, folder, dir.file("stdout.txt"));
 }
 
 std::string toy_run::find_window(const x_server &x, double seconds) const

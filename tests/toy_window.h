@@ -26,6 +26,8 @@ struct toy_run {
 
     toy_run(build kind, const std::vector<std::string> &env,
             const std::function<void(const std::string &folder)> &prepare = {});
+    // The X11 build installed elsewhere, started in `folder` as it is.
+    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &folder);
 
     // The program's main window, or "" after the given time.
     std::string find_window(const x_server &x, double seconds) const;
@@ -38,6 +40,7 @@ struct toy_run {
     void expect_start_up_failure(const x_server *x, const std::string &words);
 
 private:
+    void start_x11(const std::string &exe, std::vector<std::string> env);
     // What the program printed, or showed in a message box.
     std::string printed();
     std::string shown();

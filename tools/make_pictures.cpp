@@ -3,7 +3,8 @@
 //   frame picture: open space in bright colours, walls of pure black (BMP)
 //   ball sprite:   32 x 32, the ball centred, magenta (the mask colour) around it (BMP)
 //   icon:          32 x 32 in 256 colours, a black A over an orange sweep, as a
-//                  Windows icon and as XPM data for the X11 window
+//                  Windows icon, as XPM data for the X11 window and as PNG
+//                  for the desktop's icon theme
 #include <allegro.h>
 
 #include <algorithm>
@@ -169,6 +170,77 @@ bool write_xpm(const std::string &path, BITMAP *b, const PALETTE pal)
     return static_cast<bool>(out);
 }
 
+// PNG's checksums, computed bit by bit: the files are tiny.
+uint32_t crc32(const std::string &bytes)
+{
+    uint32_t c = 0xffffffff;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; k++)
+            c = (c >> 1) ^ (0xedb88320 & (0 - (c & 1)));
+    }
+    return ~c;
+}
+
+uint32_t adler32(const std::string &bytes)
+{
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : bytes) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+void put_be(std::string &s, uint32_t v)
+{
+    for (int i = 3; i >= 0; i--)
+        s += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+void put_chunk(std::ofstream &out, const char *type, const std::string &data)
+{
+    std::string chunk = type + data;
+    std::string length;
+    put_be(length, static_cast<uint32_t>(data.size()));
+    put_be(chunk, crc32(chunk));
+    out << length << chunk;
+}
+
+// Palette colours, 8 bits a pixel, no filtering, and the zlib stream in one
+// stored (uncompressed) deflate block: the same bytes on every run.
+bool write_png(const std::string &path, BITMAP *b, const PALETTE pal)
+{
+    std::string header;
+    put_be(header, b->w);
+    put_be(header, b->h);
+    header += std::string{8, 3, 0, 0, 0};  // depth 8, palette colours, deflate, no filter, no interlace
+    std::string palette;
+    for (int i = 0; i <= icon_oranges; i++)
+        palette += std::string{static_cast<char>(_rgb_scale_6[pal[i].r]), static_cast<char>(_rgb_scale_6[pal[i].g]),
+                               static_cast<char>(_rgb_scale_6[pal[i].b])};
+    std::string rows;
+    for (int y = 0; y < b->h; y++) {
+        rows += '\0';  // filter type: none
+        for (int x = 0; x < b->w; x++)
+            rows += static_cast<char>(getpixel(b, x, y));
+    }
+    const auto length = static_cast<uint16_t>(rows.size());  // one stored block holds up to 65535 bytes
+    std::string zlib{0x78, 0x01, 0x01};  // zlib header; the last block, stored
+    zlib += {static_cast<char>(length & 0xff), static_cast<char>(length >> 8),
+             static_cast<char>(~length & 0xff), static_cast<char>((~length >> 8) & 0xff)};
+    zlib += rows;
+    put_be(zlib, adler32(rows));
+
+    std::ofstream out(path, std::ios::binary);
+    out << "\x89PNG\r\n\x1a\n";
+    put_chunk(out, "IHDR", header);
+    put_chunk(out, "PLTE", palette);
+    put_chunk(out, "IDAT", zlib);
+    put_chunk(out, "IEND", "");
+    return static_cast<bool>(out);
+}
+
 bool write_icons(const std::string &dir)
 {
     PALETTE pal;
@@ -177,7 +249,8 @@ bool write_icons(const std::string &dir)
     if (!b)
         return false;
     draw_icon(b);
-    bool ok = write_ico(dir + "/" + icon_file, b, pal) && write_xpm(dir + "/" + icon_xpm_file, b, pal);
+    bool ok = write_ico(dir + "/" + icon_file, b, pal) && write_xpm(dir + "/" + icon_xpm_file, b, pal) &&
+              write_png(dir + "/" + icon_png_file, b, pal);
     destroy_bitmap(b);
     if (!ok)
         std::fprintf(stderr, "make_pictures: cannot write the icon into %s\n", dir.c_str());
