@@ -129,6 +129,13 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+std::string unpack_zip(const std::string &zip, const scratch_dir &dir)
+{
+    if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
+        throw std::runtime_error("cannot unpack \"" + zip + "\"");
+    return dir.file(std::filesystem::path(zip).stem().string());
+}
+
 void write_file(const std::string &path, const std::string &content, bool executable)
 {
     std::ofstream(path, std::ios::binary) << content;

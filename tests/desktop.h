@@ -52,6 +52,9 @@ private:
 };
 
 std::string read_file(const std::string &path);
+
+// Unpacks a zip into `dir`; the folder named after the zip that it holds.
+std::string unpack_zip(const std::string &zip, const scratch_dir &dir);
 void write_file(const std::string &path, const std::string &content, bool executable = false);
 
 // Xvfb on a display number of its own, answering before the constructor returns.

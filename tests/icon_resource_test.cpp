@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -157,10 +156,7 @@ TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
 // The exe of the Windows zip, unpacked into `dir`.
 std::string unpacked_exe(const scratch_dir &dir)
 {
-    const std::string zip = BALLTOY_WINDOWS_ZIP;
-    if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
-        throw std::runtime_error("cannot unpack the Windows zip \"" + zip + "\"");
-    return dir.file(std::filesystem::path(zip).stem().string() + "/balltoy.exe");
+    return unpack_zip(BALLTOY_WINDOWS_ZIP, dir) + "/balltoy.exe";
 }
 
 TEST(WindowsExe, HoldsTheIconGroupAWithTheIconsImage)

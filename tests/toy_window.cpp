@@ -107,10 +107,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env,
     // What a Windows user gets: the zip, unpacked, and the program in it started.
     if (!std::getenv("WINEPREFIX"))
         throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
-    const std::string zip = BALLTOY_WINDOWS_ZIP;
-    if (run({"cmake", "-E", "chdir", dir.path(), "cmake", "-E", "tar", "xf", zip}).status != 0)
-        throw std::runtime_error("cannot unpack " + zip);
-    folder = dir.file(fs::path(zip).stem().string());
+    folder = unpack_zip(BALLTOY_WINDOWS_ZIP, dir);
     if (prepare)
         prepare(folder);
     std::vector<std::string> full_env = env;
