@@ -27,7 +27,7 @@ until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 
 (cd "$bin" && exec ./balltoy) &
 toy=$!
-until window=$(xdotool search --onlyvisible --class allegro 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+until window=$(xdotool search --onlyvisible --class Balltoy 2>/dev/null | head -n 1) && [ -n "$window" ]; do
     sleep 0.1
 done
 sleep 0.6                      # the first moves after start-up are misread

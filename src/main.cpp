@@ -1,22 +1,35 @@
 // balltoy: a ball in a framed picture. While it waits it aims at the mouse
-// pointer; a left click releases it; Esc ends the program.
+// pointer; a left click releases it; Esc or the window's close button ends
+// the program.
 #include <allegro.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ball.h"
 #include "draw.h"
 #include "layout.h"
-#include "picture_file.h"
-#include "window_icon.h"
+#include "picture_search.h"
+#include "platform.h"
 
 namespace {
 
 constexpr int failure_status = -1;
 
+// Raised by the window's close button. The library calls request_close on
+// its own thread, so it only sets this; the loop reads it beside Esc.
+std::atomic<bool> close_requested{false};
+
+void request_close()
+{
+    close_requested = true;
+}
+
 void init()
 {
-    prepare_window_icon();
+    prepare_window();
     if (allegro_init() != 0) {
         // The library leaves allegro_error empty here, so say it ourselves.
         allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
@@ -30,7 +43,8 @@ void init()
         allegro_message("%s\n", allegro_error);
         std::exit(failure_status);
     }
-    show_window_icon();
+    finish_window();
+    set_close_button_callback(request_close);
     install_timer();
     install_keyboard();
     install_mouse();
@@ -48,17 +62,14 @@ void draw_frame(const ball_state &s, BITMAP *back_buffer, BITMAP *ball_sprite, B
     blit(back_buffer, screen, 0, 0, 0, 0, back_buffer->w, back_buffer->h);  // one copy a frame
 }
 
-// Shows the first thing start-up could not have; true when all three are there.
-bool pictures_ready(BITMAP *back_buffer, BITMAP *ball_sprite, BITMAP *frame_image)
+// Shows what start-up could not do, if anything; true when all is there.
+bool start_up_done(BITMAP *back_buffer, const std::string &picture_problem)
 {
-    const char *missing = !ball_sprite ? sprite_file : !frame_image ? frame_file : nullptr;
-    if (back_buffer && !missing)
+    if (back_buffer && picture_problem.empty())
         return true;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);  // close the window before the message
-    if (!back_buffer)
-        allegro_message("balltoy: not enough memory for the frame buffer\n");
-    else
-        allegro_message("balltoy: cannot load the picture \"%s\" from the working directory\n", missing);
+    allegro_message("balltoy: %s\n",
+                    back_buffer ? picture_problem.c_str() : "not enough memory for the frame buffer");
     return false;
 }
 
@@ -77,18 +88,21 @@ int main()
     // Start-up
     init();
     BITMAP *back_buffer = create_bitmap(SCREEN_W, SCREEN_W);  // the window is square
+    const std::vector<std::string> folders = picture_folders(program_path(), BALLTOY_DATA_FROM_PROGRAM);
     PALETTE palette;  // the loader writes the files' palettes here; nothing reads it
-    BITMAP *ball_sprite = load_picture(sprite_file, palette);
-    BITMAP *frame_image = load_picture(frame_file, palette);
-    if (!pictures_ready(back_buffer, ball_sprite, frame_image)) {
+    std::string problem;
+    BITMAP *ball_sprite = find_picture(sprite_file, folders, palette, problem);
+    BITMAP *frame_image = ball_sprite ? find_picture(frame_file, folders, palette, problem) : nullptr;
+    if (!start_up_done(back_buffer, problem)) {
         destroy_pictures(back_buffer, ball_sprite, frame_image);
         return failure_status;
     }
     clear_bitmap(back_buffer);  // a frame picture smaller than the window leaves the rest black, not garbage
     ball_state state;
 
-    // Frame loop: Esc is looked at only here, so a pass always runs to the end.
-    while (!key[KEY_ESC]) {
+    // Frame loop: Esc and the close button are looked at only here, so a
+    // pass always runs to the end.
+    while (!key[KEY_ESC] && !close_requested) {
         licznik_x(frame_delay_count);
         if (state.launched)
             flight_step(state, frame_image);

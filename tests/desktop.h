@@ -72,7 +72,7 @@ private:
 };
 
 // The id of a visible window of the given class, or "" after the given time.
-std::string find_window(const x_server &x, double seconds, const std::string &window_class = "allegro");
+std::string find_window(const x_server &x, double seconds, const std::string &window_class);
 
 // The window's picture, loaded at the library's current colour depth.
 BITMAP *screenshot(const x_server &x, const std::string &window, const std::string &dir);

@@ -26,8 +26,8 @@ function(files_under root var)
   set(${var} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The entry starts the program in its pictures' folder, and the manual page
-# names that folder, for the prefix the files were installed under.
+# The entry starts the program where it was installed, and the manual page
+# names the pictures' folder, for the prefix the files were installed under.
 function(check_paths root prefix)
   set(entry ${root}${prefix}/share/applications/balltoy.desktop)
   check(desktop-file-validate ${entry})
@@ -35,8 +35,8 @@ function(check_paths root prefix)
     message(FATAL_ERROR "desktop-file-validate ${entry}: ${out}")
   endif()
   file(READ ${entry} text)
-  if(NOT text MATCHES "\nExec=${prefix}/games/balltoy\n" OR NOT text MATCHES "\nPath=${prefix}/share/games/balltoy\n")
-    message(FATAL_ERROR "the entry must start ${prefix}/games/balltoy in ${prefix}/share/games/balltoy:\n${text}")
+  if(NOT text MATCHES "\nExec=${prefix}/games/balltoy\n")
+    message(FATAL_ERROR "the entry must start ${prefix}/games/balltoy:\n${text}")
   endif()
   check(gzip -dc ${root}${prefix}/share/man/man6/balltoy.6.gz)
   if(NOT out MATCHES "\n\\.It Pa ${prefix}/share/games/balltoy\n")

@@ -133,7 +133,7 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
 
 std::string toy_run::find_window(const x_server &x, double seconds) const
 {
-    return ::find_window(x, seconds, kind == build::x11 ? "allegro" : wine_class);
+    return ::find_window(x, seconds, kind == build::x11 ? BALLTOY_WM_CLASS : wine_class);
 }
 
 std::string toy_run::printed()

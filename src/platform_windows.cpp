@@ -1,11 +1,11 @@
-#include "window_icon.h"
+#include "platform.h"
 
 #include <allegro.h>
 #include <winalleg.h>
 
-void prepare_window_icon() {}
+void prepare_window() {}
 
-void show_window_icon()
+void finish_window()
 {
     // The library's window class takes a resource named "allegro_icon"; the
     // program's icon is its group "A" (data/balltoy.rc), the one file managers show.

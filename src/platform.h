@@ -1,0 +1,11 @@
+// What start-up does differently on each platform, at the two moments the
+// library leaves for it (src/platform_x11.cpp, src/platform_windows.cpp).
+#pragma once
+
+// Before the library starts: on X11 it makes the window inside allegro_init,
+// taking the icon and the window's class from what is set here.
+void prepare_window();
+
+// Once the graphics mode is set: on Windows the library has opened the window
+// with an icon of its own, which is then replaced.
+void finish_window();
