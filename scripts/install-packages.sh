@@ -12,6 +12,7 @@ case "${1:-}" in
 windows) packages="cmake make $windows" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
+    packages="$packages openbox wmctrl"  # a real window manager for the close button's test
     packages="$packages lintian appstream mandoc"  # the package's checks
     packages="$packages wine wine64"  # the Windows build's
     ;;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ int main()
     // Start-up
     init();
     BITMAP *back_buffer = create_bitmap(SCREEN_W, SCREEN_W);  // the window is square
-    const std::vector<std::string> folders = picture_folders(program_path(), BALLTOY_DATA_FROM_PROGRAM);
+    const std::vector<std::filesystem::path> folders = picture_folders(program_path(), BALLTOY_DATA_FROM_PROGRAM);
     PALETTE palette;  // the loader writes the files' palettes here; nothing reads it
     std::string problem;
     BITMAP *ball_sprite = find_picture(sprite_file, folders, palette, problem);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -175,7 +174,7 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
     return b;
 }
 
-BITMAP *load_picture(const char *path, RGB *palette)
+BITMAP *load_picture(const std::filesystem::path &path, RGB *palette)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 struct BITMAP;
 struct RGB;
@@ -29,4 +30,4 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
 
 // The picture file at `path`, read once and loaded as above; nullptr also if
 // it is missing or unreadable.
-BITMAP *load_picture(const char *path, RGB *palette);
+BITMAP *load_picture(const std::filesystem::path &path, RGB *palette);

@@ -1,8 +1,5 @@
 #include "picture_search.h"
 
-#include <allegro.h>
-
-#include <filesystem>
 #include <system_error>
 
 #include "picture_file.h"
@@ -12,12 +9,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // "the working directory", or the folder's name in quotes.
-std::string place(const std::string &folder)
+std::string place(const fs::path &folder)
 {
-    return folder.empty() ? "the working directory" : "\"" + folder + "\"";
+    return folder.empty() ? "the working directory" : "\"" + folder.u8string() + "\"";
 }
 
-bool same_folder(const std::string &a, const std::string &b)
+bool same_folder(const fs::path &a, const fs::path &b)
 {
     std::error_code error;
     const fs::path pa = a.empty() ? "." : a, pb = b.empty() ? "." : b;
@@ -26,45 +23,32 @@ bool same_folder(const std::string &a, const std::string &b)
 
 }  // namespace
 
-std::string program_path()
+std::vector<fs::path> picture_folders(const fs::path &program, const fs::path &data_from_program)
 {
-    char name[1024];
-    get_executable_name(name, sizeof name);
-    // The library takes each byte of the system's path for a character of
-    // its own and re-encodes it: back to the system's bytes, so that a
-    // folder named in any language is found.
-    char raw[1024];
-    do_uconvert(name, U_CURRENT, raw, U_ASCII, sizeof raw);
-    return fs::path(raw).is_absolute() ? raw : "";
-}
-
-std::vector<std::string> picture_folders(const std::string &program, const std::string &data_from_program)
-{
-    std::vector<std::string> folders{""};
-    if (program.empty())
+    std::vector<fs::path> folders{fs::path()};
+    if (!program.is_absolute())
         return folders;
-    const fs::path beside = fs::path(program).parent_path();
+    const fs::path beside = program.parent_path();
     for (fs::path folder : {beside, (beside / data_from_program).lexically_normal()}) {
         if (!folder.has_filename())
             folder = folder.parent_path();  // "dir/." normalises to "dir/"
-        const std::string candidate = folder.string();
         bool seen = false;
-        for (const std::string &f : folders)
-            seen = seen || same_folder(f, candidate);
+        for (const fs::path &f : folders)
+            seen = seen || same_folder(f, folder);
         if (!seen)
-            folders.push_back(candidate);
+            folders.push_back(folder);
     }
     return folders;
 }
 
-BITMAP *find_picture(const char *name, const std::vector<std::string> &folders, RGB *palette, std::string &problem)
+BITMAP *find_picture(const char *name, const std::vector<fs::path> &folders, RGB *palette, std::string &problem)
 {
-    for (const std::string &folder : folders) {
-        const fs::path path = folder.empty() ? fs::path(name) : fs::path(folder) / name;
+    for (const fs::path &folder : folders) {
+        const fs::path path = folder / name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(path, error)))
             continue;  // not here: look further
-        BITMAP *picture = load_picture(path.string().c_str(), palette);
+        BITMAP *picture = load_picture(path, palette);
         if (!picture)
             problem = std::string("cannot load the picture \"") + name + "\" from " + place(folder);
         return picture;

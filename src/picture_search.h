@@ -5,23 +5,24 @@
 // relative to the program, so that an installation works under any prefix.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 struct BITMAP;
 struct RGB;
 
-// The program's own path as the system gives it ("" if it cannot tell).
-// Needs the library started.
-std::string program_path();
-
-// The folders to look in, in order: "" (the working directory), the folder
-// of the program at `program`, and `data_from_program` taken from that
-// folder. A folder that is one looked in before is left out.
-std::vector<std::string> picture_folders(const std::string &program, const std::string &data_from_program);
+// The folders to look in, in order: the working directory (an empty path),
+// the folder of the program at `program` (if that is a full path), and
+// `data_from_program` taken from there. A folder that is one looked in
+// before is left out.
+std::vector<std::filesystem::path> picture_folders(const std::filesystem::path &program,
+                                                   const std::filesystem::path &data_from_program);
 
 // The picture `name` from the first of `folders` that holds anything of
 // that name, checked and loaded as load_picture does. A picture there that
 // is refused is not replaced by one further on: it is the one the user put
-// there. On failure nullptr, and `problem` says why in words for a person.
-BITMAP *find_picture(const char *name, const std::vector<std::string> &folders, RGB *palette, std::string &problem);
+// there. On failure nullptr, and `problem` says why in words for a person
+// (in UTF-8, as the library's messages take text).
+BITMAP *find_picture(const char *name, const std::vector<std::filesystem::path> &folders, RGB *palette,
+                     std::string &problem);

@@ -2,6 +2,8 @@
 // library leaves for it (src/platform_x11.cpp, src/platform_windows.cpp).
 #pragma once
 
+#include <filesystem>
+
 // Before the library starts: on X11 it makes the window inside allegro_init,
 // taking the icon and the window's class from what is set here.
 void prepare_window();
@@ -9,3 +11,7 @@ void prepare_window();
 // Once the graphics mode is set: on Windows the library has opened the window
 // with an icon of its own, which is then replaced.
 void finish_window();
+
+// The program's own file, as the system names it; empty if it cannot tell.
+// Needs the library started.
+std::filesystem::path program_path();

@@ -14,3 +14,20 @@ void finish_window()
     SendMessage(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessage(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
+
+std::filesystem::path program_path()
+{
+    // The wide name: the library's get_executable_name goes through the ANSI
+    // code page, which cannot name every folder a user may unpack into.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            return {};
+        if (length < name.size()) {
+            name.resize(length);
+            return name;
+        }
+        name.resize(name.size() * 2);  // cut short: try a longer buffer
+    }
+}

@@ -19,3 +19,15 @@ void prepare_window()
 }
 
 void finish_window() {}
+
+std::filesystem::path program_path()
+{
+    char name[1024];
+    get_executable_name(name, sizeof name);
+    // The library takes each byte of the system's name for a character and
+    // re-encodes it: back to the system's bytes, so that a folder named in
+    // any language is found.
+    char bytes[1024];
+    do_uconvert(name, U_CURRENT, bytes, U_ASCII, sizeof bytes);
+    return bytes;
+}

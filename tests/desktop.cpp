@@ -173,6 +173,19 @@ command_result x_server::x(const std::vector<std::string> &argv) const
     return run(argv, {env()});
 }
 
+window_manager::window_manager(const x_server &x)
+    : wm_(std::make_unique<process>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                    std::vector<std::string>{x.env()}))
+{
+    // wmctrl answers once a window manager has announced itself on the screen.
+    auto deadline = clock_type::now() + std::chrono::seconds(15);
+    while (x.x({"wmctrl", "-m"}).status != 0) {
+        if (!wm_->running() || clock_type::now() > deadline)
+            throw std::runtime_error("openbox did not start");
+        sleep_for(0.1);
+    }
+}
+
 std::string find_window(const x_server &x, double seconds, const std::string &window_class)
 {
     auto deadline = clock_type::now() + std::chrono::duration<double>(seconds);

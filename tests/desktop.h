@@ -71,6 +71,16 @@ private:
     std::unique_ptr<process> server_;
 };
 
+// A real window manager (Debian's openbox) on the server, managing windows
+// before the constructor returns; stopped by its process id when it goes.
+class window_manager {
+public:
+    explicit window_manager(const x_server &x);
+
+private:
+    std::unique_ptr<process> wm_;
+};
+
 // The id of a visible window of the given class, or "" after the given time.
 std::string find_window(const x_server &x, double seconds, const std::string &window_class);
 

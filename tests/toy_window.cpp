@@ -91,33 +91,45 @@ bool frame_or_tear(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
 
 }  // namespace
 
-toy_run::toy_run(build kind, const std::vector<std::string> &env,
-                 const std::function<void(const std::string &folder)> &prepare)
+toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_place &place)
     : kind(kind)
 {
     if (kind == build::x11) {
-        folder = dir.path();
+        folder = dir.file(place.folder_name.empty() ? "balltoy" : place.folder_name);
+        fs::create_directory(folder);
+        fs::copy_file(BALLTOY_EXE, fs::path(folder) / "balltoy");
         for (const char *name : {"ramka.bmp", "0605015.bmp"})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
-        if (prepare)
-            prepare(folder);
-        start_x11(BALLTOY_EXE, env);
+    } else {
+        // What a Windows user gets: the zip, unpacked, and the program in it started.
+        if (!std::getenv("WINEPREFIX"))
+            throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
+        folder = unpack_zip(BALLTOY_WINDOWS_ZIP, dir);
+        if (!place.folder_name.empty()) {
+            const std::string renamed = dir.file(place.folder_name);
+            fs::rename(folder, renamed);
+            folder = renamed;
+        }
+    }
+    start = folder;
+    if (place.elsewhere) {
+        start = dir.file("elsewhere");
+        fs::create_directory(start);
+    }
+    if (place.prepare)
+        place.prepare(folder, start);
+    if (kind == build::x11) {
+        start_x11(folder + "/balltoy", env);
         return;
     }
-    // What a Windows user gets: the zip, unpacked, and the program in it started.
-    if (!std::getenv("WINEPREFIX"))
-        throw std::runtime_error("WINEPREFIX is not set: the tests make their own Wine prefix");
-    folder = unpack_zip(BALLTOY_WINDOWS_ZIP, dir);
-    if (prepare)
-        prepare(folder);
     std::vector<std::string> full_env = env;
     full_env.push_back(wine_debug);
-    toy = std::make_unique<process>(std::vector<std::string>{"wine", "balltoy.exe"}, full_env, folder,
+    toy = std::make_unique<process>(std::vector<std::string>{"wine", folder + "/balltoy.exe"}, full_env, start,
                                     dir.file("stdout.txt"));
 }
 
-toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &folder)
-    : kind(build::x11), folder(folder)
+toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start)
+    : kind(build::x11), start(start)
 {
     start_x11(exe, env);
 }
@@ -128,7 +140,7 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
     fs::create_directory(dir.file("bin"));
     write_file(dir.file("bin/xmessage"), xmessage_stub, true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, folder, dir.file("stdout.txt"));
+    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"));
 }
 
 std::string toy_run::find_window(const x_server &x, double seconds) const
@@ -180,7 +192,7 @@ void toy_run::expect_start_up_failure(const x_server *x, const std::string &word
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    const std::string message = x ? shown() : printed();
+    message = x ? shown() : printed();
     EXPECT_NE(message.find(words), std::string::npos) << "message was: " << message;
 }
 
@@ -230,13 +242,19 @@ long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want
 long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
                 const scratch_dir &dir)
 {
+    return show_aimed(x, window, pictures.frame, pictures.sprite, px, py, dir);
+}
+
+long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BITMAP *sprite, int px, int py,
+                const scratch_dir &dir)
+{
     settle_pointer(x, window);
     move_pointer(x, window, px, py);
     ball_state s;
     s.target_x = static_cast<float>(px);
     s.target_y = static_cast<float>(py);
     speed_rule(s);
-    BITMAP *want = expected_frame(pictures.frame, pictures.sprite, s);
+    BITMAP *want = expected_frame(frame, sprite, s);
     const long diff = wait_for_picture(x, window, want, dir);
     destroy_bitmap(want);
     return diff;

@@ -16,18 +16,30 @@ struct BITMAP;
 
 enum class build { x11, windows };
 
-// The program, started in a scratch folder with its two pictures (changed
-// first by `prepare`, given the folder); stopped when it goes.
+// Where the program is, and where it is started.
+struct toy_place {
+    // The name of the program's folder, in the scratch folder: "" for
+    // "balltoy" (X11) or the zip's own folder (Windows).
+    std::string folder_name;
+    // Started in an empty folder of its own, not in the program's folder.
+    bool elsewhere = false;
+    // Changes the program's folder and its working directory (the same
+    // folder unless `elsewhere`) before the start.
+    std::function<void(const std::string &folder, const std::string &start)> prepare;
+};
+
+// The program copied into a scratch folder beside its two pictures, as a
+// build folder or the unpacked zip holds it, and started; stopped when it goes.
 struct toy_run {
     build kind;
     scratch_dir dir;
-    std::string folder;  // the program's working directory, with its pictures
+    std::string folder;  // the program's folder, with its pictures
+    std::string start;   // its working directory
     std::unique_ptr<process> toy;
 
-    toy_run(build kind, const std::vector<std::string> &env,
-            const std::function<void(const std::string &folder)> &prepare = {});
-    // The X11 build installed elsewhere, started in `folder` as it is.
-    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &folder);
+    toy_run(build kind, const std::vector<std::string> &env, const toy_place &place = {});
+    // The X11 build installed elsewhere, started in `start` as it is.
+    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start);
 
     // The program's main window, or "" after the given time.
     std::string find_window(const x_server &x, double seconds) const;
@@ -37,7 +49,9 @@ struct toy_run {
     // The program ends with 255 (its -1), not by a signal, after a message
     // holding `words`: in a message box on the given display, which it waits
     // for until it is dismissed, or printed when there is no display (nullptr).
+    // The message's text is kept in `message`.
     void expect_start_up_failure(const x_server *x, const std::string &words);
+    std::string message;
 
 private:
     void start_x11(const std::string &exe, std::vector<std::string> env);
@@ -63,6 +77,9 @@ BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s);
 // Aims the waiting ball at (px, py) and screenshots until the window shows
 // it, which also shows that the program reads its input; the last difference.
 long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
+                const scratch_dir &dir);
+// The same over the given frame picture and sprite.
+long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BITMAP *sprite, int px, int py,
                 const scratch_dir &dir);
 
 // Screenshots until the window shows `want` or time runs out; the last difference.

@@ -19,7 +19,7 @@
 #include "desktop.h"
 #include "picture_cases.h"
 #include "toy_window.h"
-#include "window_icon.h"
+#include "x_window.h"
 
 namespace {
 
@@ -129,6 +129,73 @@ INSTANTIATE_TEST_SUITE_P(X11, Window, testing::Values(window_case{build::x11, 24
 INSTANTIATE_TEST_SUITE_P(Windows, Window,
                          testing::Values(window_case{build::windows, 24}, window_case{build::windows, 16}), case_name);
 
+// The window's close button: the request a window manager sends, while the
+// ball waits and while it flies, ends the program as Esc does, with 0.
+struct close_case {
+    build kind;
+    bool openbox;  // through a real window manager's close (wmctrl -c), or sent as one would
+    bool flying;
+};
+
+void PrintTo(const close_case &c, std::ostream *out)
+{
+    *out << (c.kind == build::x11 ? "X11" : "Windows") << " build, "
+         << (c.openbox ? "closed by openbox" : "sent WM_DELETE_WINDOW") << (c.flying ? ", flying" : ", waiting");
+}
+
+std::string close_case_name(const testing::TestParamInfo<close_case> &i)
+{
+    return std::string(i.param.openbox ? "Openbox" : "NoWindowManager") + (i.param.flying ? "Flying" : "Waiting");
+}
+
+class CloseButton : public testing::TestWithParam<close_case> {};
+
+TEST_P(CloseButton, EndsTheProgramAsEscDoes)
+{
+    const close_case &c = GetParam();
+    toy_pictures pictures(24);
+    ASSERT_TRUE(pictures.frame && pictures.sprite);
+    x_server x(24);
+    std::unique_ptr<window_manager> wm;
+    if (c.openbox)
+        wm = std::make_unique<window_manager>(x);
+    toy_run run(c.kind, {x.env()});
+    std::string window = run.find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    const int aim_x = 300, aim_y = 240;
+    ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
+    if (c.flying) {
+        const std::vector<ball_state> path = flight_path(pictures.frame, aim_x, aim_y, 100000);
+        hold_button(x);
+        long seen = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (seen < 1 && std::chrono::steady_clock::now() < deadline) {
+            BITMAP *shot = screenshot(x, window, run.dir.path());
+            ASSERT_NE(shot, nullptr);
+            seen = find_on_path(shot, pictures.frame, pictures.sprite, path, 1);
+            destroy_bitmap(shot);
+        }
+        ASSERT_GE(seen, 1) << "the ball was not seen flying; the last screenshot is kept as "
+                           << keep_screenshot(run.dir);
+    }
+    if (c.openbox)
+        ASSERT_EQ(x.x({"wmctrl", "-i", "-c", window}).status, 0);
+    else
+        ASSERT_TRUE(send_close_request(x.display(), window)) << "the window does not take WM_DELETE_WINDOW";
+    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "the close request did not end the program";
+    ASSERT_FALSE(WIFSIGNALED(run.toy->wait_status())) << "killed by signal " << WTERMSIG(run.toy->wait_status());
+    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, CloseButton,
+                         testing::Values(close_case{build::x11, false, false}, close_case{build::x11, false, true},
+                                         close_case{build::x11, true, true}),
+                         close_case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, CloseButton,
+                         testing::Values(close_case{build::windows, false, false},
+                                         close_case{build::windows, false, true}),
+                         close_case_name);
+
 #include "balltoy_icon.xpm"
 
 // The icon's pixels as 0xRRGGBB, decoded from its XPM data (two characters a colour).
@@ -182,8 +249,10 @@ TEST_P(WindowIcon, IsTheProgramsIcon)
 INSTANTIATE_TEST_SUITE_P(X11, WindowIcon, testing::Values(window_case{build::x11, 24}), case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, WindowIcon, testing::Values(window_case{build::windows, 24}), case_name);
 
-// The Debian package as the install test unpacked it: a scratch root with usr/ in it.
+// The Debian package as the install test unpacked it (a scratch root with
+// usr/ in it), and the install test's `cmake --install --prefix`.
 const std::string package_root = BALLTOY_PACKAGE_ROOT;
+const std::string install_prefix = BALLTOY_INSTALL_PREFIX;
 
 // A key's value in a desktop entry; "" if the entry has no such key.
 std::string entry_value(const std::string &entry, const std::string &key)
@@ -195,24 +264,25 @@ std::string entry_value(const std::string &entry, const std::string &key)
     return "";
 }
 
-// Started as its desktop entry starts it, the packaged program opens a window
-// a dock can tie to the entry, and ends on Esc with 0.
+// Started as its desktop entry starts it (in a folder of the launcher's, here
+// an empty one), the packaged program opens a window a dock can tie to the
+// entry, and ends on Esc with 0.
 TEST(Package, RunsAsItsDesktopEntryStartsIt)
 {
     const std::string entry = read_file(package_root + "/usr/share/applications/balltoy.desktop");
-    const std::string exec = entry_value(entry, "Exec"), path = entry_value(entry, "Path");
-    const std::string wm_class = entry_value(entry, "StartupWMClass");
-    ASSERT_TRUE(!exec.empty() && !path.empty() && !wm_class.empty()) << entry;
+    const std::string exec = entry_value(entry, "Exec"), wm_class = entry_value(entry, "StartupWMClass");
+    ASSERT_TRUE(!exec.empty() && !wm_class.empty()) << entry;
     x_server x(24);
     toy_pictures pictures(24);
     ASSERT_TRUE(pictures.frame && pictures.sprite);
-    toy_run run({x.env()}, package_root + exec, package_root + path);
+    scratch_dir start;
+    toy_run run({x.env()}, package_root + exec, start.path());
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
     // WM_CLASS(STRING) = "instance", "class": docks match the entry's class against either.
     const std::string classes = x.x({"xprop", "-id", window, "WM_CLASS"}).output;
     EXPECT_NE(classes.find("\"" + wm_class + "\""), std::string::npos) << classes;
-    // It found its pictures in the entry's Path: the aimed ball shows them.
+    // It found its installed pictures: the aimed ball shows them.
     EXPECT_EQ(show_aimed(x, window, pictures, 300, 240, run.dir), 0) << "the aimed ball was not shown";
     run.expect_ends_on_esc(x, window);
 }
@@ -246,6 +316,119 @@ TEST(Package, IconsAreTheProgramsIcon)
         ASSERT_TRUE(in) << icon << ": fewer pixels than " << want_w << " x " << want_h;
         EXPECT_EQ(differ, 0) << icon << ": pixels differ from the program's icon";
     }
+}
+
+// Where the program finds its pictures when started outside its own folder:
+// the working directory's first, then its own.
+enum class program_copy { x11_build, windows_build, package, prefix };
+enum class start_with { nothing, own_frame, broken_frame };
+
+struct search_case {
+    const char *name;
+    program_copy which;
+    start_with start;
+    const char *folder_name;  // a build's folder: "" for its usual name
+};
+
+void PrintTo(const search_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::string search_case_name(const testing::TestParamInfo<search_case> &i)
+{
+    return i.param.name;
+}
+
+// The installed program, as its desktop entry names it.
+std::string installed_program(program_copy which)
+{
+    const std::string root = which == program_copy::package ? package_root + "/usr" : install_prefix;
+    const std::string exec = entry_value(read_file(root + "/share/applications/balltoy.desktop"), "Exec");
+    return which == program_copy::package ? package_root + exec : exec;
+}
+
+// A frame picture of the user's own: the toy's with a wall added.
+BITMAP *own_frame_picture(BITMAP *frame)
+{
+    BITMAP *b = create_bitmap(frame->w, frame->h);
+    blit(frame, b, 0, 0, 0, 0, frame->w, frame->h);
+    rectfill(b, 200, 60, 279, 109, makecol(0, 0, 0));
+    return b;
+}
+
+class PictureSearch : public testing::TestWithParam<search_case> {};
+
+TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
+{
+    const search_case &c = GetParam();
+    x_server x(24);
+    toy_pictures pictures(24);
+    ASSERT_TRUE(pictures.frame && pictures.sprite);
+    BITMAP *own_frame = own_frame_picture(pictures.frame);
+    auto fill = [&](const std::string &start) {
+        const std::string frame = start + "/ramka.bmp";
+        if (c.start == start_with::own_frame)
+            ASSERT_EQ(save_bmp(frame.c_str(), own_frame, nullptr), 0);
+        else if (c.start == start_with::broken_frame)
+            write_file(frame, "not a picture, whatever its name says\n");
+    };
+    scratch_dir start;
+    std::unique_ptr<toy_run> run;
+    if (c.which == program_copy::x11_build || c.which == program_copy::windows_build) {
+        toy_place place;
+        place.folder_name = c.folder_name;
+        place.elsewhere = true;
+        place.prepare = [&](const std::string &, const std::string &start) { fill(start); };
+        run = std::make_unique<toy_run>(c.which == program_copy::x11_build ? build::x11 : build::windows,
+                                        std::vector<std::string>{x.env()}, place);
+    } else {
+        fill(start.path());
+        run = std::make_unique<toy_run>(std::vector<std::string>{x.env()}, installed_program(c.which), start.path());
+    }
+    if (c.start == start_with::broken_frame) {
+        // Refused, not swapped for the program's own: the user put it there.
+        run->expect_start_up_failure(&x, "cannot load the picture \"ramka.bmp\" from the working directory");
+    } else {
+        std::string window = run->find_window(x, 30);
+        ASSERT_NE(window, "") << run->why_no_window();
+        BITMAP *frame = c.start == start_with::own_frame ? own_frame : pictures.frame;
+        EXPECT_EQ(show_aimed(x, window, frame, pictures.sprite, 300, 240, run->dir), 0)
+            << "the frame shown is not the expected one; the last screenshot is kept as "
+            << keep_screenshot(run->dir);
+        run->expect_ends_on_esc(x, window);
+    }
+    destroy_bitmap(own_frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, PictureSearch, testing::Values(
+    search_case{"BuildFolder", program_copy::x11_build, start_with::nothing, ""},
+    search_case{"FolderNamedInAnyLanguage", program_copy::x11_build, start_with::nothing, "zo\u00eb \u0142\u00f3d\u017a"},
+    search_case{"OwnFrame", program_copy::x11_build, start_with::own_frame, ""},
+    search_case{"BrokenFrame", program_copy::x11_build, start_with::broken_frame, ""}), search_case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, PictureSearch, testing::Values(
+    search_case{"ZipFolder", program_copy::windows_build, start_with::nothing, ""},
+    search_case{"FolderNamedInAnyLanguage", program_copy::windows_build, start_with::nothing, "zo\u00eb"},
+    search_case{"OwnFrame", program_copy::windows_build, start_with::own_frame, ""},
+    search_case{"BrokenFrame", program_copy::windows_build, start_with::broken_frame, ""}), search_case_name);
+INSTANTIATE_TEST_SUITE_P(Package, PictureSearch, testing::Values(
+    search_case{"Installed", program_copy::package, start_with::nothing, ""},
+    search_case{"InstalledOwnFrame", program_copy::package, start_with::own_frame, ""},
+    search_case{"InstalledBrokenFrame", program_copy::package, start_with::broken_frame, ""},
+    search_case{"AnyPrefix", program_copy::prefix, start_with::nothing, ""},
+    search_case{"AnyPrefixOwnFrame", program_copy::prefix, start_with::own_frame, ""}), search_case_name);
+
+// A picture found nowhere: the message names every place looked in.
+TEST(StartUp, AMissingPictureNamesThePlacesLookedIn)
+{
+    x_server x(24);
+    toy_place place;
+    place.elsewhere = true;
+    place.prepare = [](const std::string &folder, const std::string &) { fs::remove(folder + "/ramka.bmp"); };
+    toy_run run(build::x11, {x.env()}, place);
+    const std::string share = (fs::path(run.folder) / BALLTOY_DATA_FROM_PROGRAM).lexically_normal().string();
+    run.expect_start_up_failure(&x, "cannot find the picture \"ramka.bmp\" in the working directory, in \"" +
+                                        run.folder + "\" or in \"" + share + "\"");
 }
 
 TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
@@ -334,16 +517,21 @@ TEST_P(OddPicture, RunsOrEndsWithItsMessage)
 {
     const picture_cases::picture_case &c = GetParam().picture;
     x_server x(GetParam().where.depth);
-    toy_run run(GetParam().where.kind, {x.env()}, [&](const std::string &folder) {
+    toy_place place;
+    place.prepare = [&](const std::string &folder, const std::string &) {
         const fs::path file = fs::path(folder) / c.file;
         fs::remove(file);
         if (c.what == picture_cases::bytes)
             write_file(file, c.content);
         else if (c.what == picture_cases::directory)
             fs::create_directory(file);
-    });
+    };
+    toy_run run(GetParam().where.kind, {x.env()}, place);
     if (!c.runs) {
-        run.expect_start_up_failure(&x, std::string("cannot load the picture \"") + c.file + "\"");
+        // A missing picture is looked for elsewhere; one that is there but refused is not.
+        run.expect_start_up_failure(&x, c.what == picture_cases::missing
+                                            ? std::string("cannot find the picture \"") + c.file + "\" in the working directory"
+                                            : std::string("cannot load the picture \"") + c.file + "\" from the working directory");
         return;
     }
     std::string window = run.find_window(x, 30);

@@ -1,6 +1,5 @@
-// Reads a window's icon with Xlib: screenshot tools cannot capture a pixmap.
-// Kept apart from the library's headers, whose names clash with Xlib's.
-#include "window_icon.h"
+// A window's icon is read with Xlib: screenshot tools cannot capture a pixmap.
+#include "x_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -66,4 +65,35 @@ std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string 
         XFree(data);
     XCloseDisplay(d);
     return pixels;
+}
+
+bool send_close_request(const std::string &display, const std::string &window)
+{
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    const ::Window w = std::stoul(window);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    Atom *taken = nullptr;
+    int count = 0;
+    bool takes_it = false;
+    if (XGetWMProtocols(d, w, &taken, &count)) {
+        for (int i = 0; i < count; i++)
+            takes_it = takes_it || taken[i] == delete_window;
+        XFree(taken);
+    }
+    if (takes_it) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(delete_window);
+        e.xclient.data.l[1] = CurrentTime;
+        takes_it = XSendEvent(d, w, False, NoEventMask, &e) != 0;
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return takes_it;
 }

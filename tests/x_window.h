@@ -1,3 +1,6 @@
+// What X knows of a window, read with Xlib (kept apart from the library's
+// headers, whose names clash with Xlib's), and the request a window manager
+// sends it when its close button is used.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +14,7 @@ std::vector<uint32_t> window_icon(const std::string &display, const std::string 
 // The first icon of the window's _NET_WM_ICON, as above (Wine gives the
 // Windows program's window icon to X this way).
 std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string &window, int &w, int &h);
+
+// Sends the window WM_DELETE_WINDOW, as a window manager does for its close
+// button; false if the window does not take that request (WM_PROTOCOLS).
+bool send_close_request(const std::string &display, const std::string &window);
