@@ -85,6 +85,8 @@ build_library() {
         fail "configuring the library failed (see $lib/configure.log)"
     cmake --build "$lib/build" -j "$jobs" > "$lib/build.log" 2>&1 || fail "building the library failed (see $lib/build.log)"
     cmake --install "$lib/build" > /dev/null
+    # Its licence goes with it: the program's zip carries it.
+    install -D -m 644 "$lib/src/docs/txt/license.txt" "$lib/install/share/doc/allegro/license.txt"
 }
 
 # The library is rebuilt when the patches, this script or the toolchain change.

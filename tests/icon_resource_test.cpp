@@ -1,11 +1,15 @@
 // The Windows icon resource: the resource script compiles with windres, and
 // what it makes holds one icon group "A" with one 32 x 32 image of 8 bits.
-// The Windows build's exe holds the same, and needs only Windows' own DLLs.
+// The Windows build's exe holds the same, its version details and its
+// manifest, and needs only Windows' own DLLs; its zip carries the licences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -113,7 +117,7 @@ std::vector<resource> read_pe_resources(const std::string &b)
     return all;
 }
 
-constexpr uint32_t rt_icon = 3, rt_group_icon = 14;
+constexpr uint32_t rt_icon = 3, rt_group_icon = 14, rt_version = 16, rt_manifest = 24;
 
 // One icon group "A" with one 32 x 32 image of 8 bits, and that image; its data.
 std::string expect_one_icon_group_a(const std::vector<resource> &all)
@@ -166,6 +170,130 @@ TEST(WindowsExe, HoldsTheIconGroupAWithTheIconsImage)
     // An icon file: a 6-byte header, a 16-byte entry, then the image.
     const std::string ico = read_file(std::string(BALLTOY_DATA_DIR) + "/balltoy.ico");
     EXPECT_TRUE(image == ico.substr(22)) << "the exe's icon image is not data/balltoy.ico's";
+}
+
+// One block of a version resource: a key, a value, and blocks inside it.
+struct version_block {
+    std::string key;
+    std::string value;  // text for a string, raw bytes otherwise
+    std::vector<version_block> children;
+};
+
+size_t align4(size_t at) { return (at + 3) & ~size_t{3}; }
+
+version_block read_version_block(const std::string &b, size_t at)
+{
+    const size_t end = at + le(b, at, 2), value_length = le(b, at + 2, 2), text = le(b, at + 4, 2);
+    version_block block;
+    size_t p = at + 6;
+    for (; le(b, p, 2) != 0; p += 2)
+        block.key += static_cast<char>(le(b, p, 2));
+    p = align4(p + 2);
+    if (text) {  // value_length counts characters, the terminating zero among them
+        for (size_t i = 0; i + 1 < value_length && le(b, p + 2 * i, 2) != 0; i++)
+            block.value += static_cast<char>(le(b, p + 2 * i, 2));
+        p = align4(p + 2 * value_length);
+    } else {
+        block.value = b.substr(p, value_length);
+        p = align4(p + value_length);
+    }
+    while (p < end) {
+        block.children.push_back(read_version_block(b, p));
+        p = align4(p + le(b, p, 2));
+    }
+    return block;
+}
+
+std::vector<resource> of_type(const std::vector<resource> &all, uint32_t type)
+{
+    std::vector<resource> found;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(found),
+                 [&](const resource &r) { return r.type.number == type; });
+    return found;
+}
+
+TEST(WindowsExe, TellsExplorerWhatItIs)
+{
+    scratch_dir dir;
+    const std::vector<resource> versions = of_type(read_pe_resources(read_file(unpacked_exe(dir))), rt_version);
+    ASSERT_EQ(versions.size(), 1u);
+    const version_block root = read_version_block(versions[0].data, 0);
+    EXPECT_EQ(root.key, "VS_VERSION_INFO");
+    // The fixed part: a signature, then the file's version as 16-bit numbers.
+    ASSERT_EQ(root.value.size(), 52u);
+    EXPECT_EQ(le(root.value, 0, 4), 0xfeef04bdu);
+    std::ostringstream fixed;
+    fixed << (le(root.value, 8, 4) >> 16) << "." << (le(root.value, 8, 4) & 0xffff) << "." << (le(root.value, 12, 4) >> 16);
+    EXPECT_EQ(fixed.str(), BALLTOY_VERSION);
+    EXPECT_EQ(le(root.value, 12, 4) & 0xffff, 0u);
+
+    std::map<std::string, std::string> strings;
+    for (const version_block &info : root.children)
+        if (info.key == "StringFileInfo")
+            for (const version_block &table : info.children)
+                for (const version_block &entry : table.children)
+                    strings[entry.key] = entry.value;
+    const std::map<std::string, std::string> want = {
+        {"FileDescription", "Ball toy"},
+        {"ProductName", "Ball toy"},
+        {"FileVersion", BALLTOY_VERSION},
+        {"ProductVersion", BALLTOY_VERSION},
+        {"LegalCopyright", std::string("Copyright (c) ") + BALLTOY_COPYRIGHT},
+        {"OriginalFilename", "balltoy.exe"},
+    };
+    for (const auto &[key, value] : want)
+        EXPECT_EQ(strings[key], value) << key;
+}
+
+TEST(WindowsExe, CarriesItsManifest)
+{
+    scratch_dir dir;
+    const std::vector<resource> manifests = of_type(read_pe_resources(read_file(unpacked_exe(dir))), rt_manifest);
+    ASSERT_EQ(manifests.size(), 1u);
+    EXPECT_EQ(manifests[0].name.number, 1u) << "Windows reads the manifest of a program from resource 1";
+    const std::string &xml = manifests[0].data;
+    EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << xml;
+    for (const char *os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(xml.find(std::string("<supportedOS Id=\"{") + os + "}\"/>"), std::string::npos) << os;
+    // DPI-unaware on purpose: Windows scales the window up on high-DPI screens.
+    EXPECT_EQ(xml.find("<dpiAware"), std::string::npos) << xml;
+}
+
+// Text as Windows shows it: every line ending in CR LF.
+std::string windows_lines(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(WindowsZip, HoldsTheProgramItsPicturesAndItsLicences)
+{
+    scratch_dir dir;
+    const std::string folder = unpack_zip(BALLTOY_WINDOWS_ZIP, dir);
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"balltoy.exe", "ramka.bmp", "0605015.bmp", "README.txt", "LICENSE.txt",
+                                            "NOTICES.txt"}));
+    for (const char *text : {"README.txt", "LICENSE.txt", "NOTICES.txt"}) {
+        const std::string content = read_file(folder + "/" + text);
+        for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && content[at - 1] == '\r') << text << ": a line ends without CR at byte " << at;
+    }
+    EXPECT_EQ(read_file(folder + "/LICENSE.txt"), windows_lines(read_file(BALLTOY_LICENSE_FILE)));
+    // The notices of what the static exe holds, whole.
+    const std::string notices = read_file(folder + "/NOTICES.txt");
+    for (const char *notice : {BALLTOY_WINDOWS_LIBRARY_LICENSE, BALLTOY_MINGW_COPYRIGHT}) {
+        const std::string text = read_file(notice);
+        ASSERT_FALSE(text.empty()) << notice;
+        EXPECT_NE(notices.find(windows_lines(text)), std::string::npos) << "NOTICES.txt lacks " << notice;
+    }
 }
 
 TEST(WindowsExe, NeedsOnlyWindowsOwnDlls)
