@@ -7,8 +7,9 @@ enable_language(RC)
 configure_file(data/balltoy_version.rc.in balltoy_version.rc @ONLY)
 configure_file(data/balltoy.manifest.in balltoy.manifest @ONLY)
 target_sources(balltoy PRIVATE src/platform_windows.cpp data/balltoy.rc ${CMAKE_CURRENT_BINARY_DIR}/balltoy_version.rc)
-# The PE header's time stamp, the build's time by default, would make every build's exe differ.
-target_link_options(balltoy PRIVATE -Wl,--no-insert-timestamp)
+# The linker stamps the exe's PE header with SOURCE_DATE_EPOCH, not the time of the build.
+set_target_properties(balltoy PROPERTIES
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${BALLTOY_SOURCE_DATE_EPOCH}")
 
 # Texts with the line ends every Windows editor shows, @VARIABLES@ filled in.
 function(windows_text from to)
@@ -31,14 +32,21 @@ file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
 file(READ ${MINGW_COPYRIGHT} MINGW_COPYRIGHT_TEXT)
 windows_text(data/NOTICES-windows.txt.in NOTICES.txt)
 
-# The zip: one folder with the program beside its pictures and the texts.
+# The zip: one folder with the program beside its pictures and the texts,
+# as `cmake --install` lays them out. `cmake --build . --target zip` writes it
+# into BALLTOY_ZIP_DIR, the same byte for byte from the same sources: its
+# files in one order, with one time, and no owner or time zone of the build's.
 install(TARGETS balltoy RUNTIME DESTINATION ${BALLTOY_INSTALL_BINDIR})
 install(FILES ${BALLTOY_PICTURES} DESTINATION ${BALLTOY_INSTALL_DATADIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
               ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME balltoy-${PROJECT_VERSION}-win64)
-include(CPack)
+set(BALLTOY_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR} CACHE PATH "Where the zip target writes the Windows zip")
+find_program(ZIP zip REQUIRED)
+add_custom_target(zip
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_CURRENT_BINARY_DIR} -DNAME=balltoy-${PROJECT_VERSION}-win64
+          -DOUT=${BALLTOY_ZIP_DIR} -DZIP=${ZIP} -DTIME=${BALLTOY_SOURCE_DATE_EPOCH}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_zip.cmake
+  DEPENDS balltoy pictures VERBATIM)
 
 if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.

@@ -2,7 +2,9 @@
 # Builds the toy for 64-bit Windows and packs it as a zip:
 #   build/windows/balltoy-<version>-win64.zip
 # holding balltoy.exe (static: it needs only Windows' own DLLs), its two
-# pictures and a short text file. Installs what is missing first.
+# pictures, a short text file, the licence and the notices of what the exe
+# holds. The same sources give the same zip, byte for byte (see
+# scripts/source-date-epoch.sh). Installs what is missing first.
 #
 # Debian ships no Windows build of the graphics library, so it is built here
 # once from Debian's source package (the orig tarball, checked against the
@@ -97,8 +99,8 @@ if [ "$(cat "$lib/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$lib/install/lib
     echo "$stamp" > "$lib/stamp"
 fi
 
-cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$lib/install" > /dev/null
+cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$lib/install" \
+    -DBALLTOY_ZIP_DIR="$out" > /dev/null
 cmake --build "$out/balltoy" -j "$jobs"
-(cd "$out/balltoy" && cpack -G ZIP -B "$out" > /dev/null)
-rm -rf "$out/_CPack_Packages"
+cmake --build "$out/balltoy" --target zip
 ls "$out"/balltoy-*-win64.zip

@@ -7,7 +7,7 @@ set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
-windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;
 test)
