@@ -181,6 +181,7 @@ struct version_block {
 
 size_t align4(size_t at) { return (at + 3) & ~size_t{3}; }
 
+// NOLINTNEXTLINE(misc-no-recursion): the resource is a tree three blocks deep
 version_block read_version_block(const std::string &b, size_t at)
 {
     const size_t end = at + le(b, at, 2), value_length = le(b, at + 2, 2), text = le(b, at + 4, 2);
