@@ -5,5 +5,4 @@ cd "$(dirname "$0")"
 scripts/install-packages.sh
 cmake -S . -B build/run -DBALLTOY_TESTS=OFF
 cmake --build build/run --target balltoy -j "$(nproc)"
-cd build/run   # the program reads its pictures from here
-exec ./balltoy
+exec build/run/balltoy  # it finds its pictures beside it
