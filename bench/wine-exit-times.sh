@@ -206,7 +206,7 @@ time_x11_missing() {  # folder command...
     local main= shown= hidden= id
     while [ ! -s "$scratch/end" ]; do
         if [ -z "$main" ]; then
-            id=$(xdotool search --onlyvisible --class allegro 2>/dev/null | head -n 1 || true)
+            id=$(xdotool search --onlyvisible --class Balltoy 2>/dev/null | head -n 1 || true)
             [ -z "$id" ] || { main=$id; shown=$EPOCHREALTIME; }
         elif [ -z "$hidden" ] && ! visible "$main"; then
             hidden=$EPOCHREALTIME
@@ -304,8 +304,9 @@ if [ $do_x11 = 1 ]; then
     [ -x "$x11_exe" ] || fail "no program $x11_exe"
     x11_exe=$(cd "$(dirname "$x11_exe")" && pwd)/$(basename "$x11_exe")
     mkdir -p "$scratch/x11" "$scratch/x11-missing" "$scratch/bin"
-    cp "$top/data/ramka.bmp" "$top/data/0605015.bmp" "$scratch/x11/"
-    cp "$top/data/0605015.bmp" "$scratch/x11-missing/"
+    # The program beside its pictures, as in its build folder; beside only one of them.
+    cp "$x11_exe" "$top/data/ramka.bmp" "$top/data/0605015.bmp" "$scratch/x11/"
+    cp "$x11_exe" "$top/data/0605015.bmp" "$scratch/x11-missing/"
     # The library shows a message with xmessage and waits for it: this one returns at once.
     printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/xmessage"
     chmod +x "$scratch/bin/xmessage"
@@ -314,8 +315,8 @@ if [ $do_x11 = 1 ]; then
     echo "  run   (a) Esc->gone  (b) Esc->exit  (c) start->exit  black shown"
     : > "$scratch/x11.txt"
     for i in $(seq "$runs"); do
-        time_esc "$scratch/x11" allegro "$x11_exe"
-        time_x11_missing "$scratch/x11-missing" env PATH="$scratch/bin:$PATH" "$x11_exe"
+        time_esc "$scratch/x11" Balltoy ./balltoy
+        time_x11_missing "$scratch/x11-missing" env PATH="$scratch/bin:$PATH" ./balltoy
         printf "  %3d   %11s  %11s  %14s  %11s\n" "$i" "$a" "$b" "$c" "$black"
         echo "$a $b $c $black" >> "$scratch/x11.txt"
     done

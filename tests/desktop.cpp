@@ -143,7 +143,7 @@ void write_file(const std::string &path, const std::string &content, bool execut
         chmod(path.c_str(), 0755);
 }
 
-x_server::x_server(int depth)
+x_server::x_server(int depth, bool window_manager)
 {
     // A random display number, checked free and then checked answering: lock
     // files of servers still shutting down make the automatic choices race.
@@ -158,32 +158,39 @@ x_server::x_server(int depth)
         server_ = std::make_unique<process>(std::vector<std::string>{
             "Xvfb", display_, "-screen", "0", "640x560x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"});
         auto deadline = clock_type::now() + std::chrono::seconds(15);
-        while (server_->running() && clock_type::now() < deadline) {
-            if (run({"xdpyinfo", "-display", display_}).status == 0)
-                return;
-            sleep_for(0.1);
+        bool answers = false;
+        while (!answers && server_->running() && clock_type::now() < deadline) {
+            answers = run({"xdpyinfo", "-display", display_}).status == 0;
+            if (!answers)
+                sleep_for(0.1);
         }
-        server_.reset();
+        if (!answers) {
+            server_.reset();
+            continue;
+        }
+        if (window_manager)
+            start_window_manager();
+        return;
     }
     throw std::runtime_error("no Xvfb could be started");
+}
+
+void x_server::start_window_manager()
+{
+    window_manager_ = std::make_unique<process>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                                std::vector<std::string>{env()});
+    // wmctrl answers once a window manager has announced itself on the screen.
+    auto deadline = clock_type::now() + std::chrono::seconds(15);
+    while (x({"wmctrl", "-m"}).status != 0) {
+        if (!window_manager_->running() || clock_type::now() > deadline)
+            throw std::runtime_error("openbox did not start");
+        sleep_for(0.1);
+    }
 }
 
 command_result x_server::x(const std::vector<std::string> &argv) const
 {
     return run(argv, {env()});
-}
-
-window_manager::window_manager(const x_server &x)
-    : wm_(std::make_unique<process>(std::vector<std::string>{"openbox", "--sm-disable"},
-                                    std::vector<std::string>{x.env()}))
-{
-    // wmctrl answers once a window manager has announced itself on the screen.
-    auto deadline = clock_type::now() + std::chrono::seconds(15);
-    while (x.x({"wmctrl", "-m"}).status != 0) {
-        if (!wm_->running() || clock_type::now() > deadline)
-            throw std::runtime_error("openbox did not start");
-        sleep_for(0.1);
-    }
 }
 
 std::string find_window(const x_server &x, double seconds, const std::string &window_class)

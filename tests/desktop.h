@@ -57,28 +57,23 @@ std::string read_file(const std::string &path);
 std::string unpack_zip(const std::string &zip, const scratch_dir &dir);
 void write_file(const std::string &path, const std::string &content, bool executable = false);
 
-// Xvfb on a display number of its own, answering before the constructor returns.
+// Xvfb on a display number of its own, answering before the constructor
+// returns; with a real window manager (Debian's openbox) managing windows on
+// it if asked. Both are stopped by their process ids when it goes.
 class x_server {
 public:
-    explicit x_server(int depth);
+    explicit x_server(int depth, bool window_manager = false);
     const std::string &display() const { return display_; }
     std::string env() const { return "DISPLAY=" + display_; }
     // xdotool, xwininfo and friends against this server.
     command_result x(const std::vector<std::string> &argv) const;
 
 private:
+    void start_window_manager();
+
     std::string display_;
     std::unique_ptr<process> server_;
-};
-
-// A real window manager (Debian's openbox) on the server, managing windows
-// before the constructor returns; stopped by its process id when it goes.
-class window_manager {
-public:
-    explicit window_manager(const x_server &x);
-
-private:
-    std::unique_ptr<process> wm_;
+    std::unique_ptr<process> window_manager_;  // stopped first
 };
 
 // The id of a visible window of the given class, or "" after the given time.

@@ -16,6 +16,14 @@ struct BITMAP;
 
 enum class build { x11, windows };
 
+// Whether a build's tests give the X server a window manager. Wine's do, as
+// every desktop has one: without one, Wine waits two seconds for it each time
+// a window goes (at the exit, and when a message box is answered).
+constexpr bool with_window_manager(build kind)
+{
+    return kind == build::windows;
+}
+
 // Where the program is, and where it is started.
 struct toy_place {
     // The name of the program's folder, in the scratch folder: "" for

@@ -50,7 +50,7 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
     BITMAP *frame = pictures.frame, *sprite = pictures.sprite;
     ASSERT_TRUE(frame && sprite);
 
-    x_server x(x_depth);
+    x_server x(x_depth, with_window_manager(GetParam().kind));
     toy_run run(GetParam().kind, {x.env()});
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
@@ -90,7 +90,7 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
             turns.push_back(i);
     ASSERT_GE(turns.size(), 5u) << "this aim should bounce the ball around the frame";
 
-    x_server x(x_depth);
+    x_server x(x_depth, with_window_manager(GetParam().kind));
     toy_run run(GetParam().kind, {x.env()});
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
@@ -155,10 +155,7 @@ TEST_P(CloseButton, EndsTheProgramAsEscDoes)
     const close_case &c = GetParam();
     toy_pictures pictures(24);
     ASSERT_TRUE(pictures.frame && pictures.sprite);
-    x_server x(24);
-    std::unique_ptr<window_manager> wm;
-    if (c.openbox)
-        wm = std::make_unique<window_manager>(x);
+    x_server x(24, c.openbox);
     toy_run run(c.kind, {x.env()});
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
@@ -192,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(X11, CloseButton,
                                          close_case{build::x11, true, true}),
                          close_case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, CloseButton,
-                         testing::Values(close_case{build::windows, false, false},
-                                         close_case{build::windows, false, true}),
+                         testing::Values(close_case{build::windows, true, false},
+                                         close_case{build::windows, true, true}),
                          close_case_name);
 
 #include "balltoy_icon.xpm"
@@ -221,7 +218,7 @@ class WindowIcon : public testing::TestWithParam<window_case> {};
 
 TEST_P(WindowIcon, IsTheProgramsIcon)
 {
-    x_server x(GetParam().depth);
+    x_server x(GetParam().depth, with_window_manager(GetParam().kind));
     toy_pictures pictures(GetParam().depth);
     ASSERT_TRUE(pictures.frame && pictures.sprite);
     toy_run run(GetParam().kind, {x.env()});
@@ -362,7 +359,9 @@ class PictureSearch : public testing::TestWithParam<search_case> {};
 TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
 {
     const search_case &c = GetParam();
-    x_server x(24);
+    const bool a_build = c.which == program_copy::x11_build || c.which == program_copy::windows_build;
+    const build kind = c.which == program_copy::windows_build ? build::windows : build::x11;
+    x_server x(24, with_window_manager(kind));
     toy_pictures pictures(24);
     ASSERT_TRUE(pictures.frame && pictures.sprite);
     BITMAP *own_frame = own_frame_picture(pictures.frame);
@@ -375,13 +374,12 @@ TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
     };
     scratch_dir start;
     std::unique_ptr<toy_run> run;
-    if (c.which == program_copy::x11_build || c.which == program_copy::windows_build) {
+    if (a_build) {
         toy_place place;
         place.folder_name = c.folder_name;
         place.elsewhere = true;
         place.prepare = [&](const std::string &, const std::string &start) { fill(start); };
-        run = std::make_unique<toy_run>(c.which == program_copy::x11_build ? build::x11 : build::windows,
-                                        std::vector<std::string>{x.env()}, place);
+        run = std::make_unique<toy_run>(kind, std::vector<std::string>{x.env()}, place);
     } else {
         fill(start.path());
         run = std::make_unique<toy_run>(std::vector<std::string>{x.env()}, installed_program(c.which), start.path());
@@ -516,7 +514,7 @@ class OddPicture : public testing::TestWithParam<odd_picture_case> {};
 TEST_P(OddPicture, RunsOrEndsWithItsMessage)
 {
     const picture_cases::picture_case &c = GetParam().picture;
-    x_server x(GetParam().where.depth);
+    x_server x(GetParam().where.depth, with_window_manager(GetParam().where.kind));
     toy_place place;
     place.prepare = [&](const std::string &folder, const std::string &) {
         const fs::path file = fs::path(folder) / c.file;
