@@ -119,9 +119,10 @@ export async function startBrowser() {
   };
 }
 
-// The toy's page, loaded, with its errors collected; the canvas's place.
-export async function openToy(browser, url) {
-  const page = await browser.newPage();
+// The toy's page, loaded (in `page` if given), with its errors collected;
+// the canvas's place.
+export async function openToy(browser, url, page = undefined) {
+  page ??= await browser.newPage();
   await page.setViewport({width: 640, height: 640});
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
