@@ -25,7 +25,7 @@ add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
               ${web_pictures} DESTINATION .)
-install(FILES data/balltoy_icon.png DESTINATION . RENAME ${BALLTOY_WEB_ICON})
+install(FILES data/${BALLTOY_WEB_ICON} DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME balltoy-${PROJECT_VERSION}-web)
 include(CPack)

@@ -119,19 +119,20 @@ export async function startBrowser() {
   };
 }
 
-// The toy's page, loaded (in `page` if given), with its errors collected;
-// the canvas's place.
+// The toy's page, loaded (in `page` if given), with its errors and the
+// addresses it asked for collected; the canvas's place.
 export async function openToy(browser, url, page = undefined) {
   page ??= await browser.newPage();
   await page.setViewport({width: 640, height: 640});
-  const errors = [];
+  const errors = [], requests = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(r.url()));
   await page.goto(url, {waitUntil: 'load'});
   const canvas = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return {x: r.left, y: r.top};
   });
-  return {page, errors, canvas};
+  return {page, errors, requests, canvas};
 }
 
 // Moves the pointer to the toy's pixel (x, y).

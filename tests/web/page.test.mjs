@@ -5,8 +5,9 @@
 //   node page.test.mjs [--test-name-pattern=CASE]
 // runs the cases of the table below, each with a server and a browser of
 // its own. The environment names the web build's folder (BALLTOY_WEB_BUILD),
-// the pictures (BALLTOY_DATA_DIR), the native_frames tool and the pictures'
-// packer (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES).
+// the pictures and the icon (BALLTOY_DATA_DIR), the native_frames tool and
+// the pictures' packer (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES), and
+// the toy's title (BALLTOY_TITLE).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -113,6 +114,25 @@ function failsToStart(change, line) {
 }
 
 const cases = {
+  // The page as a person meets it: its title and icon, everything from its
+  // own server, nothing to scroll, the canvas unscaled.
+  page: () => withToy(async (toy, native) => {
+    await shows(toy, await native.aim([[240, 240]]), 'the first frame');  // the library starts the pointer mid-screen
+    const page = await toy.page.evaluate(() => ({
+      title: document.title,
+      icon: document.querySelector('link[rel=icon]').href,
+      canvas: [document.getElementById('canvas').clientWidth, document.getElementById('canvas').clientHeight],
+      scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+    }));
+    assert.equal(page.title, env('BALLTOY_TITLE'));
+    const icon = Buffer.from(await (await fetch(page.icon)).arrayBuffer());
+    assert.ok(icon.equals(fs.readFileSync(path.join(data, 'balltoy_icon.png'))), `${page.icon} is not the icon`);
+    assert.deepEqual(page.canvas, [480, 480]);
+    assert.equal(page.scrolls, false, 'the page scrolls');
+    const origin = new URL(toy.page.url()).origin;
+    assert.deepEqual(toy.requests.filter((r) => new URL(r).origin !== origin), [], 'the page loads from elsewhere');
+  }),
+
   // The speed toward each pointer position; the corners, a zero component
   // each way, and last the ball's own pixel, where the speed stays as it was.
   aims: () => withToy(async (toy, native) => {
@@ -158,7 +178,7 @@ const cases = {
   }),
 
   esc: () => withToy(async (toy, native) => {
-    await shows(toy, await native.aim([[240, 240]]), 'the first frame');  // the library starts the pointer mid-screen
+    await shows(toy, await native.aim([[240, 240]]), 'the first frame');
     await endsWithEsc(toy);
   }),
 
