@@ -28,10 +28,7 @@ fail() { echo "build-web: $*" >&2; exit 1; }
 . "$top/scripts/library-source.sh"
 
 build_library() {
-    fetch_source "$lib"
-    rm -rf "$lib/src" "$lib/build" "$lib/install"
-    mkdir -p "$lib/src"
-    tar -xf "$tarball" -C "$lib/src" --strip-components=1
+    unpack_source "$lib"
     patch -d "$lib/src" -p1 --forward --batch --quiet < web/allegro/alconfig.patch ||
         fail "web/allegro/alconfig.patch does not apply"
     emcmake cmake -S web/allegro -B "$lib/build" -DALLEGRO_SOURCE="$lib/src" \

@@ -27,10 +27,7 @@ fail() { echo "build-windows: $*" >&2; exit 1; }
 . "$top/scripts/library-source.sh"
 
 build_library() {
-    fetch_source "$lib"
-    rm -rf "$lib/src" "$lib/build" "$lib/install"
-    mkdir -p "$lib/src"
-    tar -xf "$tarball" -C "$lib/src" --strip-components=1
+    unpack_source "$lib"
     for p in patches/allegro4.4/*.patch; do
         echo "applying $p"
         patch -d "$lib/src" -p1 --forward --batch --quiet < "$p" || fail "$p does not apply"

@@ -2,11 +2,12 @@
 # the library (scripts/build-windows.sh, scripts/build-web.sh). The caller
 # defines fail(), which prints its message and stops.
 #
-# fetch_source DIR puts the orig tarball of Debian's allegro4.4 in DIR/apt
-# and sets $tarball to it. Its SHA-256 is checked twice: by apt against the
-# signed index for the .dsc, and here against the .dsc's own line. Apt's
-# configuration is not changed: the source is fetched through a private list
-# of deb-src entries derived from the machine's own.
+# unpack_source DIR puts the orig tarball of Debian's allegro4.4 in DIR/apt
+# and unpacks it afresh in DIR/src, clearing DIR/build and DIR/install. Its
+# SHA-256 is checked twice: by apt against the signed index for the .dsc,
+# and here against the .dsc's own line. Apt's configuration is not changed:
+# the source is fetched through a private list of deb-src entries derived
+# from the machine's own.
 
 # The machine's Debian entries as deb-src entries, in both of apt's formats.
 source_entries() {
@@ -50,4 +51,11 @@ fetch_source() {
         fail "downloading $orig failed or its checksum is not the one in $dsc"
     echo "$orig_sha  $apt_dir/files/$orig" | sha256sum -c --quiet || fail "$orig does not match $dsc"
     tarball=$apt_dir/files/$orig
+}
+
+unpack_source() {
+    fetch_source "$1"
+    rm -rf "$1/src" "$1/build" "$1/install"
+    mkdir -p "$1/src"
+    tar -xf "$tarball" -C "$1/src" --strip-components=1
 }

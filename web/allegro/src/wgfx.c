@@ -83,35 +83,18 @@ static void show_frame(void)
 /* The screen's blits: the library's own, then the frame is shown. */
 static GFX_VTABLE memory_vtable;
 
-static void web_blit_from_memory(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)
-{
-   memory_vtable.blit_from_memory(s, d, sx, sy, dx, dy, w, h);
-   show_frame();
-}
+#define BLIT_THEN_SHOW(slot)                                                                      \
+   static void web_##slot(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)      \
+   {                                                                                             \
+      memory_vtable.slot(s, d, sx, sy, dx, dy, w, h);                                            \
+      show_frame();                                                                              \
+   }
 
-static void web_blit_from_system(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)
-{
-   memory_vtable.blit_from_system(s, d, sx, sy, dx, dy, w, h);
-   show_frame();
-}
-
-static void web_blit_to_self(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)
-{
-   memory_vtable.blit_to_self(s, d, sx, sy, dx, dy, w, h);
-   show_frame();
-}
-
-static void web_blit_between_formats(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)
-{
-   memory_vtable.blit_between_formats(s, d, sx, sy, dx, dy, w, h);
-   show_frame();
-}
-
-static void web_masked_blit(BITMAP *s, BITMAP *d, int sx, int sy, int dx, int dy, int w, int h)
-{
-   memory_vtable.masked_blit(s, d, sx, sy, dx, dy, w, h);
-   show_frame();
-}
+BLIT_THEN_SHOW(blit_from_memory)
+BLIT_THEN_SHOW(blit_from_system)
+BLIT_THEN_SHOW(blit_to_self)
+BLIT_THEN_SHOW(blit_between_formats)
+BLIT_THEN_SHOW(masked_blit)
 
 static void web_gfx_exit(BITMAP *b)
 {
