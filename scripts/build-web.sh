@@ -5,7 +5,8 @@
 #                                         and the icon: any static web server
 #                                         can serve it, and it loads nothing
 #                                         from anywhere else
-#   build/web/balltoy-<version>-web.zip   the same folder
+#   build/web/balltoy-<version>-web.zip   the same folder, the same byte for
+#                                         byte from the same sources
 # Installs what is missing first, and the tests' npm package (tests/web).
 #
 # The graphics library is built here once, with Debian's emscripten, from
@@ -36,6 +37,8 @@ build_library() {
         fail "configuring the library failed (see $lib/configure.log)"
     cmake --build "$lib/build" -j "$jobs" > "$lib/build.log" 2>&1 || fail "building the library failed (see $lib/build.log)"
     cmake --install "$lib/build" > /dev/null
+    # Its licence goes with it: the program's notices carry it.
+    install -D -m 644 "$lib/src/docs/txt/license.txt" "$lib/install/share/doc/allegro/license.txt"
 }
 
 # The library is rebuilt when its platform or the scripts change.
@@ -46,12 +49,11 @@ if [ "$(cat "$lib/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$lib/install/lib
     echo "$stamp" > "$lib/stamp"
 fi
 
-emcmake cmake -S . -B "$out/balltoy" -DCMAKE_FIND_ROOT_PATH="$lib/install" > "$out/configure.log" 2>&1 ||
-    fail "configuring the toy failed (see $out/configure.log)"
+emcmake cmake -S . -B "$out/balltoy" -DCMAKE_FIND_ROOT_PATH="$lib/install" -DBALLTOY_ZIP_DIR="$out" \
+    > "$out/configure.log" 2>&1 || fail "configuring the toy failed (see $out/configure.log)"
 cmake --build "$out/balltoy" -j "$jobs"
 rm -f "$out"/balltoy-*-web.zip
-(cd "$out/balltoy" && cpack -G ZIP -B "$out" > /dev/null)
-rm -rf "$out/_CPack_Packages"
+cmake --build "$out/balltoy" --target zip
 zip=$(ls "$out"/balltoy-*-web.zip)
 rm -rf "${zip%.zip}"
 (cd "$out" && cmake -E tar xf "$zip")

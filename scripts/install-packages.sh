@@ -9,7 +9,7 @@ set -eu
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
-web="emscripten chromium patch"
+web="emscripten chromium patch zip"
 # Any node with npm will do; Debian's only where there is none.
 command -v npm > /dev/null || web="$web nodejs npm"
 case "${1:-}" in

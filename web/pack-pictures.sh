@@ -17,3 +17,8 @@ cd "$out"
 # is heeded (web/web.cmake).
 said=$("$(em-config EMSCRIPTEN_ROOT)/tools/file_packager" pictures.data --preload "$@" \
     --js-output=pictures.js --no-node 2>&1) || { echo "$said" >&2; exit 1; }
+# Its random package id names the package in a browser cache that is not
+# used here: one made from the pictures instead, so that the same pictures
+# give the same files.
+id=$(sha256sum pictures.data | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/(\"package_uuid\": \")[0-9a-f-]+/\1$id/" pictures.js
