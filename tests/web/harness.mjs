@@ -13,7 +13,9 @@ import puppeteer from 'puppeteer-core';
 
 const stoppers = new Set();
 
-function stopAll() {
+// Ends whatever is still running: at exit, on a signal, and after the tests,
+// when a case that timed out has left its browser behind.
+export function stopAll() {
   for (const stop of stoppers) stop();
   stoppers.clear();
 }
@@ -44,7 +46,7 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits for `probe` to give something other than undefined: no verdict hangs
 // on the machine's speed, only on a deadline far beyond what a pass needs.
-export async function until(what, probe, seconds = 30) {
+export async function until(what, probe, seconds = 60) {
   const deadline = Date.now() + seconds * 1000;
   for (;;) {
     const got = await probe();
@@ -181,28 +183,30 @@ export function difference(got, want, width) {
 export class NativeFrames {
   constructor(tool, picturesDir) {
     this.child = spawn(tool, [picturesDir], {stdio: ['pipe', 'pipe', 'inherit']});
-    this.stop = killer(this.child.pid);
+    this.stop = this.child.pid ? killer(this.child.pid) : () => {};
     this.pending = Buffer.alloc(0);
     this.waiting = null;
     this.child.stdout.on('data', (chunk) => {
-      this.pending = Buffer.concat([this.pending, chunk]);
+      this.pending = this.pending.length ? Buffer.concat([this.pending, chunk]) : chunk;
       this.waiting?.();
     });
-    this.child.once('exit', (code) => {
-      this.ended = `native_frames ended with ${code}`;
+    const end = (why) => {
+      this.ended ??= `native_frames ${why}`;
       this.waiting?.();
-    });
+    };
+    this.child.once('exit', (code) => end(`ended with ${code}`));
+    this.child.once('error', (e) => end(`cannot run: ${e.message}`));
   }
 
-  async answer(request) {
-    this.child.stdin.write(request + '\n');
+  async answer(request, pixels = undefined) {
+    if (!this.ended) this.child.stdin.write(pixels ? Buffer.concat([Buffer.from(request + '\n'), pixels]) : request + '\n');
     for (;;) {
       const eol = this.pending.indexOf(10);
       if (eol >= 0) {
         const [kind, ...rest] = this.pending.subarray(0, eol).toString().split(' ');
-        if (kind === 'turns') {
+        if (kind === 'turns' || kind === 'step') {
           this.pending = this.pending.subarray(eol + 1);
-          return rest.map(Number);
+          return kind === 'step' ? Number(rest[0]) : rest.map(Number);
         }
         const [width, height] = rest.map(Number);
         const size = width * height * 4;
@@ -219,8 +223,9 @@ export class NativeFrames {
 
   // The waiting ball aimed at each [x, y] in turn.
   aim(points) { return this.answer(`aim ${points.flat().join(' ')}`); }
-  // Aimed at (x, y), released, after `steps` steps of flight.
-  flight(x, y, steps) { return this.answer(`flight ${x} ${y} ${steps}`); }
   // The steps of flight after which the speed has changed.
   turns(x, y, steps) { return this.answer(`turns ${x} ${y} ${steps}`); }
+  // The first step of that flight, from `from` on, whose frame the RGBA
+  // `pixels` are; -1 if none is.
+  find(x, y, from, pixels) { return this.answer(`find ${x} ${y} ${from}`, pixels); }
 }

@@ -4,16 +4,21 @@
 //   native_frames PICTURES_DIR
 // reads requests, one a line, and answers each on standard output:
 //   aim X Y [X Y ...]  the waiting ball aimed at each pointer position in turn
-//   flight X Y STEPS   aimed at (X, Y), released, then STEPS steps of flight
-//   turns X Y STEPS    the flight steps, up to STEPS, after which the speed changes
-// A frame comes as "frame W H" on a line, then W x H pixels as red, green,
-// blue and alpha bytes, the order a canvas's getImageData gives; turns as
-// "turns" and the step numbers on a line.
+//   turns X Y STEPS    aimed at (X, Y) and released: the steps of flight, up
+//                      to STEPS, after which the speed has changed
+//   find X Y FROM      followed by a frame's W x H pixels: the first step of
+//                      that flight, from FROM on, whose frame they are
+// A frame's pixels are red, green, blue and alpha bytes, the order a
+// canvas's getImageData gives. A frame comes as "frame W H" on a line and
+// then its pixels; turns as "turns" and the step numbers on a line; a step
+// found as "step N", or "step -1" if none is within max_search_steps.
 #include <allegro.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +30,9 @@
 #include "picture_file.h"
 
 namespace {
+
+// Far more steps than any sampling falls behind by: at 60 a second, an hour.
+constexpr long max_search_steps = 216000;
 
 struct pictures {
     BITMAP *frame_image, *ball_sprite, *back_buffer;
@@ -44,6 +52,27 @@ void write_frame(const ball_state &s, const pictures &p)
         }
     std::cout << "frame " << w << ' ' << h << '\n';
     std::cout.write(reinterpret_cast<const char *>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+}
+
+// The given RGBA pixels as the bitmap packs them; alpha must be opaque.
+std::vector<uint32_t> packed(const std::vector<unsigned char> &rgba, bool &opaque)
+{
+    std::vector<uint32_t> p(rgba.size() / 4);
+    opaque = true;
+    for (size_t i = 0; i < p.size(); i++) {
+        p[i] = static_cast<uint32_t>(makecol32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
+        opaque = opaque && rgba[4 * i + 3] == 255;
+    }
+    return p;
+}
+
+bool shows(const pictures &p, const std::vector<uint32_t> &want)
+{
+    const int w = p.back_buffer->w;
+    for (int y = 0; y < p.back_buffer->h; y++)
+        if (std::memcmp(p.back_buffer->line[y], &want[static_cast<size_t>(y) * w], w * sizeof(uint32_t)) != 0)
+            return false;
+    return true;
 }
 
 // As the program's loop: aiming while it waits, then released and flying.
@@ -91,11 +120,23 @@ int main(int argc, char **argv)
                 aim_step(s);
             }
             write_frame(s, p);
-        } else if (what == "flight" && in >> x >> y >> steps) {
+        } else if (what == "find" && in >> x >> y >> steps) {
+            std::vector<unsigned char> rgba(static_cast<size_t>(window_w) * window_h * 4);
+            if (!std::cin.read(reinterpret_cast<char *>(rgba.data()), static_cast<std::streamsize>(rgba.size())))
+                return EXIT_FAILURE;
+            bool opaque = false;
+            const std::vector<uint32_t> want = packed(rgba, opaque);
             ball_state s = aimed(x, y);
-            for (int i = 0; i < steps; i++)
+            long found = -1;
+            for (long i = 0; opaque && found < 0 && i < steps + max_search_steps; i++) {
+                if (i >= steps) {
+                    compose_frame(s, p.back_buffer, p.ball_sprite, p.frame_image);
+                    if (shows(p, want))
+                        found = i;
+                }
                 flight_step(s, p.frame_image);
-            write_frame(s, p);
+            }
+            std::cout << "step " << found << '\n';
         } else if (what == "turns" && in >> x >> y >> steps) {
             ball_state s = aimed(x, y);
             std::cout << "turns";

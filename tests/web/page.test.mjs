@@ -2,7 +2,7 @@
 // canvas against the frames the library composes natively from the same
 // pictures and rules, a flight past several turns, Esc, and start-up
 // failures told on the page.
-//   node page.test.mjs [--test-name-pattern=CASE]
+//   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
 // its own. The environment names the web build's folder (BALLTOY_WEB_BUILD),
 // the pictures and the icon (BALLTOY_DATA_DIR), the native_frames tool and
@@ -13,10 +13,10 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, test} from 'node:test';
 
-import {NativeFrames, difference, openToy, pageState, pointTo, readCanvas, sleep, startBrowser, startServer, until}
-  from './harness.mjs';
+import {NativeFrames, difference, openToy, pageState, pointTo, readCanvas, sleep, startBrowser, startServer, stopAll,
+        until} from './harness.mjs';
 
 const env = (name) => {
   assert.ok(process.env[name], `${name} is not set`);
@@ -73,6 +73,13 @@ async function shows(toy, want, what) {
   }
 }
 
+// The program in its loop, its mouse read: the first frame is shown, aimed
+// where the library starts the pointer, mid-screen. A pointer moved before
+// that would not be seen.
+async function running(toy, native) {
+  await shows(toy, await native.aim([[240, 240]]), 'the first frame');
+}
+
 async function holdEsc(page) {
   await page.keyboard.down('Escape');
   await sleep(holdMs);
@@ -117,7 +124,7 @@ const cases = {
   // The page as a person meets it: its title and icon, everything from its
   // own server, nothing to scroll, the canvas unscaled.
   page: () => withToy(async (toy, native) => {
-    await shows(toy, await native.aim([[240, 240]]), 'the first frame');  // the library starts the pointer mid-screen
+    await running(toy, native);
     const page = await toy.page.evaluate(() => ({
       title: document.title,
       icon: document.querySelector('link[rel=icon]').href,
@@ -136,6 +143,7 @@ const cases = {
   // The speed toward each pointer position; the corners, a zero component
   // each way, and last the ball's own pixel, where the speed stays as it was.
   aims: () => withToy(async (toy, native) => {
+    await running(toy, native);
     const pointers = [[0, 0], [479, 0], [479, 479], [0, 479], [140, 300], [300, 160], [300, 240], [140, 160]];
     for (let i = 0; i < pointers.length; i++) {
       const [x, y] = pointers[i];
@@ -150,19 +158,19 @@ const cases = {
   // goes on along the same path.
   flight: () => withToy(async (toy, native) => {
     const [x, y] = [300, 240];
-    const pathSteps = 5000;  // far more than the test waits for; the ball stays in the frame
-    const turns = await native.turns(x, y, pathSteps);
+    const turns = await native.turns(x, y, 5000);
     assert.ok(turns.length >= 3, `this aim should turn the ball several times, not ${turns.length}`);
+    await running(toy, native);
     await pointTo(toy, x, y);
     await shows(toy, await native.aim([[x, y]]), `the ball aimed at (${x}, ${y})`);
     await click(toy.page);
 
     let step = 0, samples = 0, samplesAfterSecondClick = -1;
     await until('the ball past its third turn, then five frames more', async () => {
+      await sleep(50);  // a few samples a second leave the machine to the page
       const canvas = await readCanvas(toy.page);
-      let at = step;
-      while (at <= pathSteps && !(await native.flight(x, y, at)).pixels.equals(canvas)) at++;
-      assert.ok(at <= pathSteps, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
+      const at = await native.find(x, y, step, canvas);
+      assert.ok(at >= 0, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
       if (at === step) return undefined;  // the same frame read again
       step = at;
       samples++;
@@ -172,13 +180,13 @@ const cases = {
         samplesAfterSecondClick = 0;
       }
       return samplesAfterSecondClick >= 5 ? true : undefined;
-    }, 120);
+    }, 600);
     assert.ok(step > turns[2]);
     await endsWithEsc(toy);
   }),
 
   esc: () => withToy(async (toy, native) => {
-    await shows(toy, await native.aim([[240, 240]]), 'the first frame');
+    await running(toy, native);
     await endsWithEsc(toy);
   }),
 
@@ -188,4 +196,7 @@ const cases = {
                                 'balltoy: cannot load the picture "0605015.bmp" from the working directory'),
 };
 
-for (const [name, run] of Object.entries(cases)) test(name, {timeout: 180000}, run);
+// Past every deadline inside: a case that hangs still ends, and what it
+// started with it.
+for (const [name, run] of Object.entries(cases)) test(name, {timeout: 900000}, run);
+after(stopAll);
