@@ -20,17 +20,25 @@ export function stopAll() {
   stoppers.clear();
 }
 
-// Kills by process id; a process already gone is no error.
-function killer(pid, signal = 'SIGTERM') {
-  const stop = () => {
+// A stopper for `child`, by its process id (with `group`, its process
+// group's), forgotten once it has ended, so that no id is reused for another.
+function killer(child, {group = false, signal = 'SIGTERM'} = {}) {
+  const kill = () => {
     try {
-      process.kill(pid, signal);
+      process.kill(group ? -child.pid : child.pid, signal);
     } catch {
       // already ended
     }
-    stoppers.delete(stop);
   };
+  const stop = () => {
+    if (stoppers.delete(stop)) kill();
+  };
+  if (!child.pid) return stop;  // it never started
   stoppers.add(stop);
+  child.once('exit', () => {
+    if (group) kill();  // what the leader leaves behind
+    stoppers.delete(stop);
+  });
   return stop;
 }
 
@@ -71,7 +79,7 @@ export async function startServer(dir) {
     const port = await freePort();
     const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir],
                          {stdio: 'ignore'});
-    const stop = killer(server.pid);
+    const stop = killer(server);
     let ended = false;
     server.once('exit', () => { ended = true; });
     const url = `http://127.0.0.1:${port}/`;
@@ -111,7 +119,7 @@ export async function startBrowser() {
   const browser = await puppeteer.launch({executablePath, headless: true, args,
                                           handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false});
   // puppeteer starts it in a process group of its own: all of it goes.
-  const stopGroup = killer(-browser.process().pid, 'SIGKILL');
+  const stopGroup = killer(browser.process(), {group: true, signal: 'SIGKILL'});
   return {
     browser,
     async stop() {
@@ -183,7 +191,7 @@ export function difference(got, want, width) {
 export class NativeFrames {
   constructor(tool, picturesDir) {
     this.child = spawn(tool, [picturesDir], {stdio: ['pipe', 'pipe', 'inherit']});
-    this.stop = this.child.pid ? killer(this.child.pid) : () => {};
+    this.stop = killer(this.child);
     this.pending = Buffer.alloc(0);
     this.waiting = null;
     this.child.stdout.on('data', (chunk) => {

@@ -2,7 +2,8 @@
  *
  * A program runs on the page's own thread, so nothing here waits: a message
  * is handed to the page, and giving up the processor means letting the
- * browser run (_web_sleep, with emscripten's asyncify). */
+ * browser run (_web_sleep, with emscripten's asyncify). A loop that neither
+ * blits to the screen nor rests never lets it run, and the page hangs. */
 #include <emscripten.h>
 
 #include "allegro.h"
@@ -34,11 +35,6 @@ static void web_sys_exit(void)
 {
 }
 
-static void web_message(AL_CONST char *msg)
-{
-   web_show_message(msg);
-}
-
 /* The canvas shows 32-bit pixels as they are; other depths are converted. */
 static int web_desktop_color_depth(void)
 {
@@ -62,7 +58,7 @@ SYSTEM_DRIVER system_web =
    NULL,                    /* find_resource */
    NULL,                    /* set_window_title */
    NULL,                    /* set_close_button_callback: a page has no close button */
-   web_message,
+   web_show_message,
    NULL,                    /* assert */
    NULL,                    /* save_console_state */
    NULL,                    /* restore_console_state */
