@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds everything and runs every test:
 #   build/windows   the Windows build and its zip (scripts/build-windows.sh)
+#   build/web       the web build and its zip (scripts/build-web.sh)
 #   build/test      the rules with no display, the whole program in real
 #                   windows on private Xvfb servers, a minute's soak, install
 #                   and package checks, clang-tidy; the Windows build's exe
-#                   and, under Wine, the program in its window
+#                   and, under Wine, the program in its window; the web
+#                   build's page in headless Chromium
 #   build/sanitize  the same (less clang-tidy, with a shorter soak) under
 #                   AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/fuzz      the picture loading under libFuzzer for a bounded time
@@ -15,7 +17,8 @@ scripts/install-packages.sh test
 jobs=$(nproc)
 
 scripts/build-windows.sh
-cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows"
+scripts/build-web.sh
+cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web"
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs")
 

@@ -2,19 +2,25 @@
 # Installs the Debian packages the toy needs and that are missing.
 #   scripts/install-packages.sh          to build, run and package it
 #   scripts/install-packages.sh windows  to build it for Windows
+#   scripts/install-packages.sh web      to build it for the web and drive its page
 #   scripts/install-packages.sh test     to build and run the tests too
 set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
+web="emscripten chromium patch zip"
+# Any node with npm will do; Debian's only where there is none.
+command -v npm > /dev/null || web="$web nodejs npm"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;
+web) packages="cmake make $web" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
     packages="$packages lintian appstream mandoc"  # the package's checks
     packages="$packages wine wine64"  # the Windows build's
+    packages="$packages $web"
     ;;
 esac
 

@@ -3,7 +3,8 @@
 #   docs/balltoy.png  the real window under Xvfb, aimed, the speed line showing
 #   docs/flight.gif   a flight with several turns, frame by frame through the
 #                     program's own rules and drawing (the same GIF every time)
-# Needs the test build (./test.sh makes it); run from anywhere.
+#   docs/web.png      the web page in headless Chromium, aimed the same way
+# Needs the test build and the web build (./test.sh makes both); run from anywhere.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$top/build/test
@@ -14,6 +15,9 @@ frames=$(mktemp -d)
 convert -delay 3 -loop 0 "$frames"/frame-*.bmp -layers Optimize "$top/docs/flight.gif"
 rm -rf "$frames"
 echo "wrote docs/flight.gif"
+
+node "$top/scripts/web-picture.mjs" "$(ls -d "$top"/build/web/balltoy-*-web | tail -n 1)" "$top/docs/web.png" "$aim_x" "$aim_y"
+echo "wrote docs/web.png"
 
 display=:$(shuf -i 200-30000 -n 1)
 

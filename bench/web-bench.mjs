@@ -1,0 +1,101 @@
+// The page's figures in headless Chromium, from one run:
+//   node bench/web-bench.mjs WEB_BUILD_DIR DELAY_BENCH
+// (bench/run-web-bench.sh gives both): the first frame after navigation;
+// passes of the program's loop per animation frame over ten seconds of
+// flight (1.0: every frame the display shows is a pass, none skipped); the
+// wasm work of a pass and the canvas copy, against the frame delay's count
+// alone natively (DELAY_BENCH, bench/delay_bench.cpp); and the sizes of
+// what the page loads, raw and gzipped.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import {openToy, pointTo, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
+
+const [dir, delayBench] = process.argv.slice(2);
+if (!dir || !delayBench) {
+  console.error('usage: node bench/web-bench.mjs WEB_BUILD_DIR DELAY_BENCH');
+  process.exit(2);
+}
+const seconds = 10;
+
+// Runs in the page before its own scripts: the time of each canvas copy and
+// of the animation frame that resumed the pass before it. The page's code
+// is not touched; only the two browser functions it calls are wrapped.
+function instrument() {
+  const b = (window.bench = {firstFrame: null, passes: [], frames: 0, resumedAt: null, counting: false});
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const start = performance.now();
+    put.apply(this, args);
+    const end = performance.now();
+    if (b.firstFrame === null) b.firstFrame = end;  // from navigation start
+    if (b.counting && b.resumedAt !== null) b.passes.push({work: start - b.resumedAt, copy: end - start});
+    b.resumedAt = null;
+  };
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    b.resumedAt = performance.now();
+    callback(t);
+  });
+  b.count = () => {
+    b.counting = true;
+    const tick = () => {
+      if (!b.counting) return;
+      b.frames++;
+      raf(tick);
+    };
+    raf(tick);
+  };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function nativeCountMs() {
+  const json = JSON.parse(execFileSync(delayBench, ['--benchmark_filter=/1000000$', '--benchmark_repetitions=5',
+                                                    '--benchmark_report_aggregates_only=true',
+                                                    '--benchmark_format=json']));
+  const run = json.benchmarks.find((r) => r.aggregate_name === 'median');
+  return run.real_time * {ns: 1e-6, us: 1e-3, ms: 1, s: 1e3}[run.time_unit];
+}
+
+const server = await startServer(dir);
+const chromium = await startBrowser();
+let figures;
+try {
+  const page = await chromium.browser.newPage();
+  await page.evaluateOnNewDocument(instrument);
+  const toy = await openToy(chromium.browser, server.url, page);
+  const firstFrame = await until('the first frame', () => page.evaluate(() => window.bench.firstFrame ?? undefined));
+  await pointTo(toy, 300, 240);
+  await page.mouse.down();
+  await sleep(100);
+  await page.mouse.up();
+  await page.evaluate(() => window.bench.count());
+  await sleep(seconds * 1000);
+  const run = await page.evaluate(() => {
+    window.bench.counting = false;
+    return {frames: window.bench.frames, passes: window.bench.passes};
+  });
+  figures = {firstFrame, frames: run.frames, passes: run.passes.length,
+             work: median(run.passes.map((p) => p.work)), copy: median(run.passes.map((p) => p.copy))};
+} finally {
+  await chromium.stop();
+  server.stop();
+}
+const count = nativeCountMs();
+
+const line = (what, value) => console.log(`${what.padEnd(44)} ${value}`);
+line('first frame after navigation start', `${figures.firstFrame.toFixed(0)} ms`);
+line(`passes / animation frames over ${seconds} s`,
+     `${figures.passes} / ${figures.frames} = ${(figures.passes / figures.frames).toFixed(3)}` +
+     ` (${(figures.frames / seconds).toFixed(1)} frames a second)`);
+line('wasm work a pass (median)', `${figures.work.toFixed(2)} ms`);
+line('canvas copy a pass (median)', `${figures.copy.toFixed(2)} ms`);
+line('native: the count alone (median of 5)', `${count.toFixed(2)} ms`);
+line('wasm work a pass / native count alone', (figures.work / count).toFixed(2));
+for (const file of ['balltoy.wasm', 'balltoy.js', 'pictures.data', 'pictures.js', 'index.html']) {
+  const bytes = fs.readFileSync(path.join(dir, file));
+  line(file, `${bytes.length.toLocaleString('en')} bytes, gzip -9 ${zlib.gzipSync(bytes, {level: 9}).length.toLocaleString('en')}`);
+}

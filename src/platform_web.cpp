@@ -1,0 +1,13 @@
+#include "platform.h"
+
+// The page gives the toy its title and icon, and the canvas is the window:
+// nothing to set before or after the library opens it.
+void prepare_window() {}
+
+void finish_window() {}
+
+// A page's program is no file: the pictures are in its working directory.
+std::filesystem::path program_path()
+{
+    return {};
+}

@@ -1,0 +1,239 @@
+// Running the toy's page for its tests, its benchmark and the README's
+// picture: a plain static server on 127.0.0.1, Debian's headless Chromium
+// driven by puppeteer-core, the canvas read back, and the frames the library
+// composes natively (native_frames) to hold it against. Whatever is started
+// here is stopped by its process id when the run ends: passing, failing, or
+// ended by a signal.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const stoppers = new Set();
+
+// Ends whatever is still running: at exit, on a signal, and after the tests,
+// when a case that timed out has left its browser behind.
+export function stopAll() {
+  for (const stop of stoppers) stop();
+  stoppers.clear();
+}
+
+// A stopper for `child`, by its process id (with `group`, its process
+// group's), forgotten once it has ended, so that no id is reused for another.
+function killer(child, {group = false, signal = 'SIGTERM'} = {}) {
+  const kill = () => {
+    try {
+      process.kill(group ? -child.pid : child.pid, signal);
+    } catch {
+      // already ended
+    }
+  };
+  const stop = () => {
+    if (stoppers.delete(stop)) kill();
+  };
+  if (!child.pid) return stop;  // it never started
+  stoppers.add(stop);
+  child.once('exit', () => {
+    if (group) kill();  // what the leader leaves behind
+    stoppers.delete(stop);
+  });
+  return stop;
+}
+
+process.on('exit', stopAll);
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.on(signal, () => {
+    stopAll();
+    process.exit(128 + os.constants.signals[signal]);
+  });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits for `probe` to give something other than undefined: no verdict hangs
+// on the machine's speed, only on a deadline far beyond what a pass needs.
+export async function until(what, probe, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const got = await probe();
+    if (got !== undefined) return got;
+    if (Date.now() > deadline) throw new Error(`gave up after ${seconds} s waiting for ${what}`);
+    await sleep(20);
+  }
+}
+
+async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve, reject) => probe.once('error', reject).listen(0, '127.0.0.1', resolve));
+  const {port} = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// python3's http.server over `dir`, as scripts/serve-web.sh serves the toy.
+// Another program may take the port first: then another one is tried.
+export async function startServer(dir) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = await freePort();
+    const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir],
+                         {stdio: 'ignore'});
+    const stop = killer(server);
+    let ended = false;
+    server.once('exit', () => { ended = true; });
+    const url = `http://127.0.0.1:${port}/`;
+    const up = await until(`the web server on port ${port}`, async () => {
+      if (ended) return false;
+      try {
+        return (await fetch(url)).ok ? true : undefined;
+      } catch {
+        return undefined;
+      }
+    });
+    if (up) return {url, stop};
+    stop();
+  }
+  throw new Error('cannot start a web server on 127.0.0.1');
+}
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const file = path.join(dir, name);
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      return file;
+    } catch {
+      // not here
+    }
+  }
+  return undefined;
+}
+
+// Debian's chromium: BALLTOY_CHROMIUM if set, else the one on PATH.
+export async function startBrowser() {
+  const executablePath = process.env.BALLTOY_CHROMIUM || onPath('chromium');
+  if (!executablePath) throw new Error('no chromium on PATH (BALLTOY_CHROMIUM names another)');
+  const args = ['--disable-gpu'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses to run as root
+  const browser = await puppeteer.launch({executablePath, headless: true, args,
+                                          handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false});
+  // puppeteer starts it in a process group of its own: all of it goes.
+  const stopGroup = killer(browser.process(), {group: true, signal: 'SIGKILL'});
+  return {
+    browser,
+    async stop() {
+      await browser.close().catch(() => {});
+      stopGroup();
+    },
+  };
+}
+
+// The toy's page, loaded (in `page` if given), with its errors and the
+// addresses it asked for collected; the canvas's place.
+export async function openToy(browser, url, page = undefined) {
+  page ??= await browser.newPage();
+  await page.setViewport({width: 640, height: 640});
+  const errors = [], requests = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(r.url()));
+  await page.goto(url, {waitUntil: 'load'});
+  const canvas = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {x: r.left, y: r.top};
+  });
+  return {page, errors, requests, canvas};
+}
+
+// Moves the pointer to the toy's pixel (x, y).
+export function pointTo(toy, x, y) {
+  return toy.page.mouse.move(toy.canvas.x + x, toy.canvas.y + y);
+}
+
+// The canvas's pixels as getImageData gives them: red, green, blue, alpha.
+export async function readCanvas(page) {
+  const base64 = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+export function pageState(page) {
+  return page.evaluate(() => ({
+    exitStatus: document.body.dataset.exitStatus,
+    message: document.getElementById('message').textContent,
+    status: document.getElementById('status').textContent,
+  }));
+}
+
+// How two RGBA pictures of the same size differ: the number of pixels, and
+// the first of them in words.
+export function difference(got, want, width) {
+  let count = 0, first = '';
+  for (let i = 0; i < want.length; i += 4) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2] || got[i + 3] !== want[i + 3]) {
+      if (!count++) {
+        const p = i / 4;
+        first = `first at (${p % width}, ${Math.floor(p / width)}): RGBA ${[...got.subarray(i, i + 4)]}` +
+                ` where ${[...want.subarray(i, i + 4)]} was due`;
+      }
+    }
+  }
+  return got.length !== want.length ? {count: Infinity, first: `${got.length} bytes, not ${want.length}`}
+                                    : {count, first};
+}
+
+// The native_frames tool (tests/web/native_frames.cpp), over the given pictures.
+export class NativeFrames {
+  constructor(tool, picturesDir) {
+    this.child = spawn(tool, [picturesDir], {stdio: ['pipe', 'pipe', 'inherit']});
+    this.stop = killer(this.child);
+    this.pending = Buffer.alloc(0);
+    this.waiting = null;
+    this.child.stdout.on('data', (chunk) => {
+      this.pending = this.pending.length ? Buffer.concat([this.pending, chunk]) : chunk;
+      this.waiting?.();
+    });
+    const end = (why) => {
+      this.ended ??= `native_frames ${why}`;
+      this.waiting?.();
+    };
+    this.child.once('exit', (code) => end(`ended with ${code}`));
+    this.child.once('error', (e) => end(`cannot run: ${e.message}`));
+  }
+
+  async answer(request, pixels = undefined) {
+    if (!this.ended) this.child.stdin.write(pixels ? Buffer.concat([Buffer.from(request + '\n'), pixels]) : request + '\n');
+    for (;;) {
+      const eol = this.pending.indexOf(10);
+      if (eol >= 0) {
+        const [kind, ...rest] = this.pending.subarray(0, eol).toString().split(' ');
+        if (kind === 'turns' || kind === 'step') {
+          this.pending = this.pending.subarray(eol + 1);
+          return kind === 'step' ? Number(rest[0]) : rest.map(Number);
+        }
+        const [width, height] = rest.map(Number);
+        const size = width * height * 4;
+        if (this.pending.length >= eol + 1 + size) {
+          const pixels = Buffer.from(this.pending.subarray(eol + 1, eol + 1 + size));
+          this.pending = this.pending.subarray(eol + 1 + size);
+          return {width, height, pixels};
+        }
+      }
+      if (this.ended) throw new Error(this.ended);
+      await new Promise((resolve) => { this.waiting = resolve; });
+    }
+  }
+
+  // The waiting ball aimed at each [x, y] in turn.
+  aim(points) { return this.answer(`aim ${points.flat().join(' ')}`); }
+  // The steps of flight after which the speed has changed.
+  turns(x, y, steps) { return this.answer(`turns ${x} ${y} ${steps}`); }
+  // The first step of that flight, from `from` on, whose frame the RGBA
+  // `pixels` are; -1 if none is.
+  find(x, y, from, pixels) { return this.answer(`find ${x} ${y} ${from}`, pixels); }
+}

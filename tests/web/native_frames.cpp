@@ -1,0 +1,160 @@
+// The frames the toy must show, composed natively by the library from the
+// pictures with the program's own rules and drawing (src/ball.cpp,
+// src/draw.cpp), for the page's tests to hold the canvas against:
+//   native_frames PICTURES_DIR
+// reads requests, one a line, and answers each on standard output:
+//   aim X Y [X Y ...]  the waiting ball aimed at each pointer position in turn
+//   turns X Y STEPS    aimed at (X, Y) and released: the steps of flight, up
+//                      to STEPS, after which the speed has changed
+//   find X Y FROM      followed by a frame's W x H pixels: the first step of
+//                      that flight, from FROM on, whose frame they are
+// A frame's pixels are red, green, blue and alpha bytes, the order a
+// canvas's getImageData gives. A frame comes as "frame W H" on a line and
+// then its pixels; turns as "turns" and the step numbers on a line; a step
+// found as "step N", or "step -1" if none is within max_search_steps.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ball.h"
+#include "draw.h"
+#include "layout.h"
+#include "picture_file.h"
+
+namespace {
+
+// Far more steps than any sampling falls behind by: at 60 a second, an hour.
+constexpr long max_search_steps = 216000;
+
+struct pictures {
+    BITMAP *frame_image, *ball_sprite, *back_buffer;
+};
+
+void write_frame(const ball_state &s, const pictures &p)
+{
+    compose_frame(s, p.back_buffer, p.ball_sprite, p.frame_image);
+    const int w = p.back_buffer->w, h = p.back_buffer->h;
+    std::vector<unsigned char> rgba;
+    rgba.reserve(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const int c = getpixel(p.back_buffer, x, y);
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(getr32(c)), static_cast<unsigned char>(getg32(c)),
+                                     static_cast<unsigned char>(getb32(c)), 255});
+        }
+    std::cout << "frame " << w << ' ' << h << '\n';
+    std::cout.write(reinterpret_cast<const char *>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+}
+
+// The given RGBA pixels as the bitmap packs them; alpha must be opaque.
+std::vector<uint32_t> packed(const std::vector<unsigned char> &rgba, bool &opaque)
+{
+    std::vector<uint32_t> p(rgba.size() / 4);
+    opaque = true;
+    for (size_t i = 0; i < p.size(); i++) {
+        p[i] = static_cast<uint32_t>(makecol32(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
+        opaque = opaque && rgba[4 * i + 3] == 255;
+    }
+    return p;
+}
+
+bool shows(const pictures &p, const std::vector<uint32_t> &want)
+{
+    const int w = p.back_buffer->w;
+    for (int y = 0; y < p.back_buffer->h; y++)
+        if (std::memcmp(p.back_buffer->line[y], &want[static_cast<size_t>(y) * w], w * sizeof(uint32_t)) != 0)
+            return false;
+    return true;
+}
+
+// As the program's loop: aiming while it waits, then released and flying.
+ball_state aimed(int x, int y)
+{
+    ball_state s;
+    mouse_x = x;  // no mouse here: the pointer is ours to set
+    mouse_y = y;
+    aim_step(s);
+    s.launched = true;
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: native_frames PICTURES_DIR\n");
+        return EXIT_FAILURE;
+    }
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        return EXIT_FAILURE;
+    set_color_depth(32);  // the web platform's desktop depth
+    const std::string dir = argv[1];
+    PALETTE palette;
+    pictures p{load_picture((dir + "/" + frame_file).c_str(), palette),
+               load_picture((dir + "/" + sprite_file).c_str(), palette), create_bitmap(window_w, window_h)};
+    if (!p.frame_image || !p.ball_sprite || !p.back_buffer) {
+        std::fprintf(stderr, "native_frames: cannot load the pictures from %s\n", dir.c_str());
+        return EXIT_FAILURE;
+    }
+    clear_bitmap(p.back_buffer);  // as the program does
+
+    for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream in(line);
+        std::string what;
+        int x = 0, y = 0, steps = 0;
+        in >> what;
+        if (what == "aim") {
+            ball_state s;
+            while (in >> x >> y) {
+                mouse_x = x;
+                mouse_y = y;
+                aim_step(s);
+            }
+            write_frame(s, p);
+        } else if (what == "find" && in >> x >> y >> steps) {
+            std::vector<unsigned char> rgba(static_cast<size_t>(window_w) * window_h * 4);
+            if (!std::cin.read(reinterpret_cast<char *>(rgba.data()), static_cast<std::streamsize>(rgba.size())))
+                return EXIT_FAILURE;
+            bool opaque = false;
+            const std::vector<uint32_t> want = packed(rgba, opaque);
+            ball_state s = aimed(x, y);
+            long found = -1;
+            for (long i = 0; opaque && found < 0 && i < steps + max_search_steps; i++) {
+                if (i >= steps) {
+                    compose_frame(s, p.back_buffer, p.ball_sprite, p.frame_image);
+                    if (shows(p, want))
+                        found = i;
+                }
+                flight_step(s, p.frame_image);
+            }
+            std::cout << "step " << found << '\n';
+        } else if (what == "turns" && in >> x >> y >> steps) {
+            ball_state s = aimed(x, y);
+            std::cout << "turns";
+            for (int i = 1; i <= steps; i++) {
+                const float sx = s.speed_x, sy = s.speed_y;
+                flight_step(s, p.frame_image);
+                if (s.speed_x != sx || s.speed_y != sy)
+                    std::cout << ' ' << i;
+            }
+            std::cout << '\n';
+        } else {
+            std::fprintf(stderr, "native_frames: cannot read the request \"%s\"\n", line.c_str());
+            return EXIT_FAILURE;
+        }
+        std::cout.flush();
+    }
+    destroy_bitmap(p.back_buffer);
+    destroy_bitmap(p.ball_sprite);
+    destroy_bitmap(p.frame_image);
+    return EXIT_SUCCESS;
+}

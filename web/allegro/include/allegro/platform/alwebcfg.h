@@ -1,0 +1,32 @@
+/* Configuration of the web platform, picked by alconfig.h for ALLEGRO_WEB.
+ * Emscripten's C library is a POSIX one with a virtual file system. */
+#ifndef ALWEBCFG_H
+#define ALWEBCFG_H
+
+#ifndef SCAN_DEPEND
+   #include <fcntl.h>
+   #include <unistd.h>
+#endif
+
+#define ALLEGRO_HAVE_DIRENT_H   1
+#define ALLEGRO_HAVE_INTTYPES_H 1
+#define ALLEGRO_HAVE_STDINT_H   1
+#define ALLEGRO_HAVE_SYS_TIME_H 1
+#define ALLEGRO_HAVE_SYS_STAT_H 1
+#define ALLEGRO_HAVE_MEMCMP     1
+
+/* No C library here has these. */
+#define ALLEGRO_NO_STRICMP
+#define ALLEGRO_NO_STRLWR
+#define ALLEGRO_NO_STRUPR
+
+#define ALLEGRO_PLATFORM_STR  "Web"
+#define ALLEGRO_LITTLE_ENDIAN
+
+/* main stays the program's own: the page starts it. */
+#define END_OF_MAIN()
+
+#define ALLEGRO_EXTRA_HEADER    "allegro/platform/alweb.h"
+#define ALLEGRO_INTERNAL_HEADER "allegro/platform/aintweb.h"
+
+#endif

@@ -1,0 +1,51 @@
+# The toy as a web page, included by CMakeLists.txt when building with
+# emscripten (scripts/build-web.sh): the page, the program's .js and .wasm,
+# the icon and the pictures packed apart from the program, so that other
+# pictures need no new link; the licence and the notices. The install and
+# the zip hold just these.
+
+target_link_options(balltoy PRIVATE
+  # The library waits for the browser's frames inside the program's loop.
+  # Every function is instrumented: a list of those on the way to a wait
+  # misses calls through pointers, and the program then goes wrong quietly.
+  -sASYNCIFY
+  # The page starts main itself, to be given its status once it has waited.
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall
+  -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web)
+
+set(BALLTOY_WEB_ICON balltoy_icon.png)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in index.html @ONLY)
+
+set(web_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures.data ${CMAKE_CURRENT_BINARY_DIR}/pictures.js)
+add_custom_command(OUTPUT ${web_pictures}
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURES}
+  DEPENDS ${BALLTOY_PICTURES} ${CMAKE_CURRENT_LIST_DIR}/pack-pictures.sh)
+add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
+
+# The notices of what the program holds besides the toy: the library's
+# licence from its source (scripts/build-web.sh installs it beside the
+# library), and Debian's copyright file for emscripten's run-time.
+find_file(ALLEGRO_LICENSE license.txt PATHS ${ALLEGRO_INCLUDE_DIR}/../share/doc/allegro
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_file(EMSCRIPTEN_COPYRIGHT copyright PATHS /usr/share/doc/emscripten
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
+file(READ ${EMSCRIPTEN_COPYRIGHT} EMSCRIPTEN_COPYRIGHT_TEXT)
+configure_file(data/NOTICES-web.txt.in NOTICES.txt @ONLY)
+
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
+              ${web_pictures} data/${BALLTOY_WEB_ICON} LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt
+        DESTINATION .)
+
+# The zip: one folder, as `cmake --install` lays it out, the same byte for
+# byte from the same sources; `cmake --build . --target zip` writes it into
+# BALLTOY_ZIP_DIR.
+set(BALLTOY_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR} CACHE PATH "Where the zip target writes the web zip")
+find_program(ZIP zip REQUIRED)
+add_custom_target(zip
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_CURRENT_BINARY_DIR} -DNAME=balltoy-${PROJECT_VERSION}-web
+          -DOUT=${BALLTOY_ZIP_DIR} -DZIP=${ZIP} -DTIME=${BALLTOY_SOURCE_DATE_EPOCH}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_zip.cmake
+  DEPENDS balltoy web_pictures VERBATIM)
