@@ -32,21 +32,13 @@ file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
 file(READ ${MINGW_COPYRIGHT} MINGW_COPYRIGHT_TEXT)
 windows_text(data/NOTICES-windows.txt.in NOTICES.txt)
 
-# The zip: one folder with the program beside its pictures and the texts,
-# as `cmake --install` lays them out. `cmake --build . --target zip` writes it
-# into BALLTOY_ZIP_DIR, the same byte for byte from the same sources: its
-# files in one order, with one time, and no owner or time zone of the build's.
+# The zip: one folder with the program beside its pictures and the texts.
 install(TARGETS balltoy RUNTIME DESTINATION ${BALLTOY_INSTALL_BINDIR})
 install(FILES ${BALLTOY_PICTURES} DESTINATION ${BALLTOY_INSTALL_DATADIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
               ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt DESTINATION .)
-set(BALLTOY_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR} CACHE PATH "Where the zip target writes the Windows zip")
-find_program(ZIP zip REQUIRED)
-add_custom_target(zip
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_CURRENT_BINARY_DIR} -DNAME=balltoy-${PROJECT_VERSION}-win64
-          -DOUT=${BALLTOY_ZIP_DIR} -DZIP=${ZIP} -DTIME=${BALLTOY_SOURCE_DATE_EPOCH}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_zip.cmake
-  DEPENDS balltoy pictures VERBATIM)
+include(cmake/zip.cmake)
+zip_target(balltoy-${PROJECT_VERSION}-win64 balltoy pictures)
 
 if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.

@@ -39,13 +39,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TA
               ${web_pictures} data/${BALLTOY_WEB_ICON} LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt
         DESTINATION .)
 
-# The zip: one folder, as `cmake --install` lays it out, the same byte for
-# byte from the same sources; `cmake --build . --target zip` writes it into
-# BALLTOY_ZIP_DIR.
-set(BALLTOY_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR} CACHE PATH "Where the zip target writes the web zip")
-find_program(ZIP zip REQUIRED)
-add_custom_target(zip
-  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_CURRENT_BINARY_DIR} -DNAME=balltoy-${PROJECT_VERSION}-web
-          -DOUT=${BALLTOY_ZIP_DIR} -DZIP=${ZIP} -DTIME=${BALLTOY_SOURCE_DATE_EPOCH}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_zip.cmake
-  DEPENDS balltoy web_pictures VERBATIM)
+# The zip: one folder, as `cmake --install` lays it out.
+include(cmake/zip.cmake)
+zip_target(balltoy-${PROJECT_VERSION}-web balltoy web_pictures)

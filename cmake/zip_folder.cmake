@@ -1,4 +1,4 @@
-# Packs the installed Windows (or web) program as ${OUT}/${NAME}.zip, one folder
+# Packs the installed program (Windows, web) as ${OUT}/${NAME}.zip, one folder
 # ${NAME}: its files in byte order of their names, each with the time ${TIME}
 # (seconds since 1970) and no extra fields (owner, times in other forms).
 set(stage ${BUILD}/zip-stage)
