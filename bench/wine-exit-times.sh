@@ -24,9 +24,9 @@
 # RUNS defaults to 10; ZIP to build/windows/balltoy-*-win64.zip (made by
 # scripts/build-windows.sh); X11_EXE to build/x11/balltoy, built when missing.
 # -w starts a window manager (a command, e.g. openbox) on the Xvfb first.
-# Without -p a fresh Wine prefix is made in a scratch folder (as the tests
-# make theirs: no crash dialog, DirectDraw through GDI) and removed after; a
-# given prefix is set up the same way and kept, but its wineserver is ended
+# The Wine prefix is made afresh as the tests make theirs
+# (tests/wine_prefix.sh): in a scratch folder, removed after, or with -p in
+# the folder given, which is emptied first and kept; its wineserver is ended
 # after the run, so it must not be in use by anything else. Everything the
 # script starts (Xvfb, the programs, the prefix's wine processes) is stopped
 # at the end, also when it fails or is interrupted.
@@ -254,13 +254,8 @@ if [ $do_windows = 1 ]; then
     export WINEPREFIX=$prefix
     wine_started=1
     echo "Setting up the Wine prefix $prefix" >&2
-    wineboot --init > "$scratch/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$scratch/wineboot.log")"
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f > /dev/null 2>&1
-    wineserver -w
-    # Stays up between the runs (each start is faster); ends itself a minute
-    # after the last program should this script be killed outright.
-    wineserver -p60 < /dev/null > /dev/null 2>&1 || true
+    "$top/tests/wine_prefix.sh" make "$prefix" > "$scratch/wineboot.log" 2>&1 ||
+        fail "making the Wine prefix failed: $(cat "$scratch/wineboot.log")"
 
     mkdir -p "$scratch/win"
     (cd "$scratch/win" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
