@@ -66,26 +66,22 @@ int expected_pixel(BITMAP *frame, BITMAP *sprite, const ball_state &s, int x, in
     return getpixel(frame, x, y);
 }
 
-// A frame reaches the X server a few lines at a time, so a screenshot may
-// catch the window between two frames: the rows above some line from the
-// newer frame, the rest still from the older one. True if the rectangle
-// [x0, x1) x [y0, y1) of the shot is one of those pictures (or the older or
-// the newer frame whole); pixel(newer, x, y) gives either frame.
+// The library hands the X server the frame in memory it shares with it and
+// goes on at once, so the server may copy it while the program is already
+// writing the next one over it; the two copies can cross anywhere, even
+// within a row. So a screenshot between two frames may show any mix of the
+// older and the newer one. True if every pixel of the rectangle
+// [x0, x1) x [y0, y1) of the shot is from one of them; pixel(newer, x, y)
+// gives either frame.
 template <class Pixel>
-bool frame_or_tear(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
+bool frame_or_mix(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
 {
-    auto row_is = [&](int y, bool newer) {
-        for (int x = x0; x < x1; x++)
-            if (getpixel(shot, x, y) != pixel(newer, x, y))
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const int p = getpixel(shot, x, y);
+            if (p != pixel(false, x, y) && p != pixel(true, x, y))
                 return false;
-        return true;
-    };
-    int y = y0;
-    while (y < y1 && row_is(y, true))
-        y++;
-    for (; y < y1; y++)
-        if (!row_is(y, false))
-            return false;
+        }
     return true;
 }
 
@@ -296,12 +292,12 @@ long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector
         };
         int x0 = std::max(0, sprite_x(path[i]) - 1), x1 = std::min(shot->w, sprite_x(path[i]) + sprite->w + 1);
         int y0 = std::max(16, sprite_y(path[i]) - 1), y1 = std::min(shot->h, sprite_y(path[i]) + sprite->h + 1);
-        if (x0 < x1 && y0 < y1 && !frame_or_tear(shot, x0, y0, x1, y1, near_sprite))
+        if (x0 < x1 && y0 < y1 && !frame_or_mix(shot, x0, y0, x1, y1, near_sprite))
             continue;
         BITMAP *older = expected_frame(frame, sprite, path[i]);
         BITMAP *newer = expected_frame(frame, sprite, path[i + 1]);
         bool found = shot->w == older->w && shot->h == older->h &&
-                     frame_or_tear(shot, 0, 0, shot->w, shot->h, [&](bool is_newer, int x, int y) {
+                     frame_or_mix(shot, 0, 0, shot->w, shot->h, [&](bool is_newer, int x, int y) {
                          return getpixel(is_newer ? newer : older, x, y);
                      });
         destroy_bitmap(older);

@@ -101,7 +101,7 @@ std::string keep_screenshot(const scratch_dir &dir);
 std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps);
 
 // The first place i on the path, from `from` on, such that the screenshot
-// shows frame i, or frame i+1 over frame i; -1 if there is none.
+// shows frame i, or a mix of frames i and i+1; -1 if there is none.
 long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from);
 
 // Keys and buttons are held for a while: the library samples input every 10 ms.
