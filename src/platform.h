@@ -1,5 +1,6 @@
 // What start-up does differently on each platform, at the two moments the
-// library leaves for it (src/platform_x11.cpp, src/platform_windows.cpp).
+// library leaves for it (src/platform_x11.cpp,
+// src/platform_windows.cpp, src/platform_web.cpp).
 #pragma once
 
 #include <filesystem>

@@ -5,13 +5,27 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <memory>
 #include <string>
+
+namespace {
+
+// A connection of its own to the display, closed however the caller leaves.
+using display_ptr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+display_ptr open_display(const std::string &display)
+{
+    return {XOpenDisplay(display.c_str()), XCloseDisplay};
+}
+
+}  // namespace
 
 std::vector<uint32_t> window_icon(const std::string &display, const std::string &window, int &w, int &h)
 {
     std::vector<uint32_t> pixels;
     w = h = 0;
-    Display *d = XOpenDisplay(display.c_str());
+    const display_ptr connection = open_display(display);
+    Display *d = connection.get();
     if (!d)
         return pixels;
     XWMHints *hints = XGetWMHints(d, std::stoul(window));
@@ -33,7 +47,6 @@ std::vector<uint32_t> window_icon(const std::string &display, const std::string 
     }
     if (hints)
         XFree(hints);
-    XCloseDisplay(d);
     return pixels;
 }
 
@@ -41,7 +54,8 @@ std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string 
 {
     std::vector<uint32_t> pixels;
     w = h = 0;
-    Display *d = XOpenDisplay(display.c_str());
+    const display_ptr connection = open_display(display);
+    Display *d = connection.get();
     if (!d)
         return pixels;
     Atom type;
@@ -63,13 +77,13 @@ std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string 
     }
     if (data)
         XFree(data);
-    XCloseDisplay(d);
     return pixels;
 }
 
 bool send_close_request(const std::string &display, const std::string &window)
 {
-    Display *d = XOpenDisplay(display.c_str());
+    const display_ptr connection = open_display(display);
+    Display *d = connection.get();
     if (!d)
         return false;
     const ::Window w = std::stoul(window);
@@ -94,6 +108,5 @@ bool send_close_request(const std::string &display, const std::string &window)
         takes_it = XSendEvent(d, w, False, NoEventMask, &e) != 0;
         XSync(d, False);
     }
-    XCloseDisplay(d);
     return takes_it;
 }
