@@ -1,12 +1,13 @@
 #!/bin/sh
-# Builds the Debian package and the Windows zip a second time, from a copy of
-# the sources in a folder of another name, later and in another time zone, as
-# a new user would (the README's commands), and checks that both come out
-# byte for byte as the first build's. (The umask is the same: cpack gives the
-# .deb's three members the modes it makes their files with.)
-#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP
+# Builds the Debian package, the Windows zip and, when one is given, the web
+# zip a second time, from a copy of the sources in a folder of another name,
+# later and in another time zone, as a new user would (the README's
+# commands), and checks that each comes out byte for byte as the first
+# build's. (The umask is the same: cpack gives the .deb's three members the
+# modes it makes their files with.)
+#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP [FIRST_WEB_ZIP]
 set -eu
-source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4
+source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4 first_web_zip=${5:-}
 copy=$work/another-checkout
 rm -rf "$work"
 mkdir -p "$copy"
@@ -29,10 +30,19 @@ scripts/build-windows.sh > "$work/windows.log" 2>&1 || { cat "$work/windows.log"
         cmake --build build/package --target balltoy -j "$(nproc)" &&
         (cd build/package && cpack -G DEB -B "$work/deb")
 } > "$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
+if [ -n "$first_web_zip" ]; then
+    # The web build takes the first build's library (built from the same
+    # sources, and the same when built again) and the tests' npm package
+    # from it, to spare the time of building and fetching them again.
+    first_lib=$(dirname "$first_web_zip")/allegro
+    mkdir -p build/web/allegro
+    cp -a "$first_lib/install" "$first_lib/stamp" build/web/allegro/
+    cp -a "$source/tests/web/node_modules" tests/web/
+    scripts/build-web.sh > "$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
+fi
 
 status=0
 second_deb=$(ls "$work"/deb/*.deb)
-second_zip=$(ls build/windows/balltoy-*-win64.zip)
 if ! cmp "$first_deb" "$second_deb"; then
     echo "the package differs; its files, first and second build:"
     dpkg-deb -c "$first_deb" > "$work/first.list"
@@ -40,12 +50,17 @@ if ! cmp "$first_deb" "$second_deb"; then
     diff "$work/first.list" "$work/second.list" || true
     status=1
 fi
-if ! cmp "$first_zip" "$second_zip"; then
-    echo "the zip differs; its files, first and second build:"
-    unzip -lv "$first_zip" > "$work/first.zip.list"
-    unzip -lv "$second_zip" > "$work/second.zip.list"
-    diff "$work/first.zip.list" "$work/second.zip.list" || true
-    status=1
-fi
-[ "$status" -eq 0 ] && echo "the package and the zip are the same byte for byte" && rm -rf "$work"
+# NAME FIRST SECOND: compares two zips, listing their files when they differ.
+compare_zips() {
+    if ! cmp "$2" "$3"; then
+        echo "the $1 zip differs; its files, first and second build:"
+        unzip -lv "$2" > "$work/first.$1.list"
+        unzip -lv "$3" > "$work/second.$1.list"
+        diff "$work/first.$1.list" "$work/second.$1.list" || true
+        status=1
+    fi
+}
+compare_zips windows "$first_zip" "$(ls build/windows/balltoy-*-win64.zip)"
+[ -z "$first_web_zip" ] || compare_zips web "$first_web_zip" "$(ls build/web/balltoy-*-web.zip)"
+[ "$status" -eq 0 ] && echo "the packages are the same byte for byte" && rm -rf "$work"
 exit "$status"
