@@ -1,4 +1,5 @@
-// The aim scan against pictures whose answer is known.
+// The aim scan against pictures whose answer is known, and the shipped
+// frame picture held to keeping the ball in for nearly every aim.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -92,5 +93,25 @@ TEST(AimScan, ThreadsFindWhatOneThreadFinds)
     ASSERT_FALSE(one.escapes.empty());
     EXPECT_EQ(listed(one), listed(many));
 }
+
+// The shipped frame picture, loaded as start-up loads it, keeps the ball in
+// for at least 99 % of the pointer positions on an 8-pixel grid for 100,000
+// flight steps: at the usual depth, and at 16 bits, where what reads as a
+// wall (0) is every colour too dark for 5 and 6 bits a channel. About 360
+// million flight steps a depth, on every core.
+class LongScan : public testing::TestWithParam<int> {};
+
+TEST_P(LongScan, ShippedFramePictureKeepsTheBallInForNearlyEveryAim)
+{
+    BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", GetParam());
+    ASSERT_NE(frame, nullptr);
+    const aim_scan_result r = scan_aims(frame, 8, 100000);
+    destroy_bitmap(frame);
+    ASSERT_EQ(r.aims, 60 * 60);
+    EXPECT_LE(r.escapes.size() * 100, static_cast<size_t>(r.aims)) << r.escapes.size() << " of " << r.aims
+                                                                    << " aims leave the picture:" << listed(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depth, LongScan, testing::Values(32, 16));
 
 }  // namespace

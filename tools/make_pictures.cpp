@@ -20,26 +20,69 @@
 
 namespace {
 
+// The frame: black mouldings, gilt fillets between them, the picture's
+// sweep inside and around. The mouldings are the walls that keep the ball in
+// play (tools/scan_aims counts the aims they keep):
+// - each is wider than the ten steps a turn looks ahead, so a ball that
+//   enters one is sent back inward whichever side it looks to;
+// - a ball that crosses one at a shallow angle meets the next one from open
+//   space and turns again;
+// - a ball sent along a moulding's inner edge runs into the corner, where the
+//   mitre lines take it out of the black and into it again, so it turns back.
+constexpr int frame_left = 5;  // as wide on the right and at the bottom
+constexpr int frame_top = 20;  // below the speed line's band
+constexpr int mouldings = 3, moulding_w = 15, fillet_w = 5;
+// Two gilt lines across each moulding's corner, either side of its diagonal.
+constexpr int mitre_offset = 4, mitre_w = 2, mitre_length = 14;
+
 // Every open-space colour keeps a channel of 8 or more, so it stays
 // non-zero (not a wall) at 15 and 16 bits too.
+int sweep_colour(const BITMAP *b, int y)
+{
+    int t = y * 255 / (b->h - 1);
+    return makecol(200 - t / 6, 225 + t / 10, 255 - t / 3);
+}
+
+// The mitre lines of one moulding whose inner corner is (x, y), its outside
+// toward (dx, dy): each starts on the fillet or the picture inside, a few
+// pixels along one side, and runs outward across the corner's black.
+void draw_mitre(BITMAP *b, int x, int y, int dx, int dy, int gilt)
+{
+    for (int i = mitre_offset; i < mitre_offset + mitre_w; i++) {
+        line(b, x - dx * i, y, x - dx * i + dx * mitre_length, y + dy * (mitre_length + 1), gilt);
+        line(b, x, y - dy * i, x + dx * (mitre_length + 1), y - dy * i + dy * mitre_length, gilt);
+    }
+}
+
 void draw_frame_picture(BITMAP *b)
 {
-    for (int y = 0; y < b->h; y++) {
-        int t = y * 255 / (b->h - 1);
-        hline(b, 0, y, b->w - 1, makecol(200 - t / 6, 225 + t / 10, 255 - t / 3));
-    }
+    for (int y = 0; y < b->h; y++)
+        hline(b, 0, y, b->w - 1, sweep_colour(b, y));
     // A pale band under the speed line keeps it readable.
-    rectfill(b, 0, 0, b->w - 1, 19, makecol(250, 246, 228));
+    rectfill(b, 0, 0, b->w - 1, frame_top - 1, makecol(250, 246, 228));
 
     const int wall = makecol(0, 0, 0);
-    for (int i = 0; i < 10; i++)  // the outer wall, ten pixels thick
-        rect(b, 8 + i, 22 + i, b->w - 9 - i, b->h - 9 - i, wall);
+    const int gilt = makecol(200, 160, 70);
+    const int right = b->w - 1 - frame_left, bottom = b->h - 1 - frame_left;
+    for (int m = 0; m < mouldings; m++) {
+        const int out = m * (moulding_w + fillet_w), in = out + moulding_w;
+        rectfill(b, frame_left + out, frame_top + out, right - out, bottom - out, wall);
+        rectfill(b, frame_left + in, frame_top + in, right - in, bottom - in, gilt);
+        draw_mitre(b, frame_left + in, frame_top + in, -1, -1, gilt);
+        draw_mitre(b, right - in, frame_top + in, 1, -1, gilt);
+        draw_mitre(b, frame_left + in, bottom - in, -1, 1, gilt);
+        draw_mitre(b, right - in, bottom - in, 1, 1, gilt);
+    }
+    const int inside = (mouldings - 1) * (moulding_w + fillet_w) + moulding_w;
+    for (int y = frame_top + inside; y <= bottom - inside; y++)
+        hline(b, frame_left + inside, y, right - inside, sweep_colour(b, y));
+
     circlefill(b, 330, 140, 38, wall);
     circlefill(b, 120, 345, 46, wall);
     rectfill(b, 240, 300, 400, 326, wall);
     const int bar[] = {170, 270, 186, 270, 290, 196, 274, 196};  // a slanted bar
     polygon(b, 4, bar, wall);
-    const int wedge[] = {300, 420, 430, 380, 430, 440};
+    const int wedge[] = {300, 405, 415, 365, 415, 425};
     polygon(b, 3, wedge, wall);
 }
 
