@@ -41,7 +41,7 @@ grep -q "SOURCE_DATE_EPOCH} $logged)" build/cpack_time.cmake ||
     { echo "the packages' time is not the changelog's ($logged):"; cat build/cpack_time.cmake; exit 1; }
 
 # Every logic test of the given build, built and passed from the tarball.
-logic_tests() { (cd "$1" && ctest -N -L logic) | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+logic_tests() { (cd "$1" && ctest -N -L logic) | sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | sort; }
 logic_tests "$build" > "$work/wanted"
 logic_tests build > "$work/found"
 diff "$work/wanted" "$work/found" ||
