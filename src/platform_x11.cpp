@@ -5,9 +5,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -69,10 +69,10 @@ void set_utf8_name(Display *display, Window window)
 // stops answering with these.
 void set_owner(Display *display, Window window)
 {
-    std::array<char, 256> host{};
-    if (gethostname(host.data(), host.size() - 1) != 0)
+    utsname host{};
+    if (uname(&host) != 0)
         return;
-    char *names[] = {host.data()};
+    char *names[] = {host.nodename};
     XTextProperty machine;
     if (!XStringListToTextProperty(names, 1, &machine))
         return;
