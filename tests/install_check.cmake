@@ -55,6 +55,16 @@ foreach(f ${expected})
 endforeach()
 check_paths("" ${prefix})
 
+# Uninstalled as the README says, through the install's manifest, from a
+# prefix of its own (with a space in its name): no file is left.
+set(uninstalled "${WORK}/uninstalled prefix")
+check(${CMAKE_COMMAND} --install ${BUILD} --prefix ${uninstalled})
+check(sh -c "xargs -d '\\n' rm < \"$1\"" sh ${BUILD}/install_manifest.txt)
+files_under(${uninstalled} left)
+if(left)
+  message(FATAL_ERROR "left after the uninstall: ${left}")
+endif()
+
 # A hardened build's package is built as a maintainer builds it: in a folder
 # of its own, its log verbose, so that blhc can read which flags each
 # compile and link took. (blhc reads logs of dpkg-buildpackage, whose header
@@ -132,8 +142,10 @@ endforeach()
 
 set(share ${WORK}/unpacked/usr/share)
 check(appstreamcli validate --no-net ${share}/metainfo/${APPSTREAM_ID}.metainfo.xml)
-check(mandoc -T lint -W warning ${share}/man/man6/balltoy.6.gz)
-if(out)
+# Every message about the page, to the base system's style (a system named in
+# .Os, for one); mandoc's notes on this machine's own database are no fault of it.
+check(mandoc -T lint -W base ${share}/man/man6/balltoy.6.gz)
+if(out MATCHES "balltoy\\.6\\.gz:")
   message(FATAL_ERROR "mandoc: ${out}")
 endif()
 
