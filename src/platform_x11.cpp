@@ -1,14 +1,40 @@
 #include "platform.h"
 
 #include <allegro.h>
+#include <pthread.h>
 #include <xalleg.h>
+
+#include <csignal>
 
 // The library's X11 window icon, as XPM data.
 extern "C" void *allegro_icon;
 
 namespace {
 #include "balltoy_icon.xpm"
+
+// The signals a session or a terminal sends to ask a program to end (a
+// logout, Ctrl-C, a closed terminal). The library's own handlers for the
+// first two exit inside the signal, which can hang or abort it.
+constexpr int end_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t end_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : end_signals)
+        sigaddset(&set, signal);
+    return set;
 }
+
+// Set once, before any handler that calls it is installed.
+void (*end_program)() = nullptr;
+
+void on_end_signal(int /*signal*/)
+{
+    end_program();
+}
+
+}  // namespace
 
 void prepare_window()
 {
@@ -30,4 +56,23 @@ std::filesystem::path program_path()
     char bytes[1024];
     do_uconvert(name, U_CURRENT, bytes, U_ASCII, sizeof bytes);
     return bytes;
+}
+
+void hold_end_signals()
+{
+    const sigset_t set = end_signal_set();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void end_on_signals(void (*end)())
+{
+    end_program = end;
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the X connection's reads and writes go on
+    const sigset_t set = end_signal_set();
+    for (int signal : end_signals)
+        sigaction(signal, &action, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

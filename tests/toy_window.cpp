@@ -165,9 +165,10 @@ std::string toy_run::why_no_window()
            " and printed:\n" + printed() + "\nits messages:\n" + shown();
 }
 
-void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window)
+void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window,
+                                 void (*press)(const x_server &, const std::string &, const char *))
 {
-    hold_key(x, window, "Escape");
+    press(x, window, "Escape");
     ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
     ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
     EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
@@ -256,6 +257,22 @@ long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BIT
     return diff;
 }
 
+long wait_for_flight(const x_server &x, const std::string &window, const toy_pictures &pictures,
+                     const std::vector<ball_state> &path, const scratch_dir &dir, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        BITMAP *shot = screenshot(x, window, dir.path());
+        if (shot) {
+            const long at = find_on_path(shot, pictures.frame, pictures.sprite, path, 1);
+            destroy_bitmap(shot);
+            if (at >= 1)
+                return at;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+}
+
 std::string keep_screenshot(const scratch_dir &dir)
 {
     const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
@@ -314,6 +331,17 @@ void hold_key(const x_server &x, const std::string &window, const char *key)
     x.x({"xdotool", "keydown", key});
     sleep_for(0.15);
     x.x({"xdotool", "keyup", key});
+}
+
+void tap_key(const x_server &x, const std::string &window, const char *key)
+{
+    x.x({"xdotool", "windowfocus", "--sync", window});
+    x.x({"xdotool", "key", key});
+}
+
+void tap_button(const x_server &x)
+{
+    x.x({"xdotool", "click", "1"});
 }
 
 void move_pointer(const x_server &x, const std::string &window, int px, int py)

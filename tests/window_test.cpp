@@ -164,16 +164,8 @@ TEST_P(CloseButton, EndsTheProgramAsEscDoes)
     if (c.flying) {
         const std::vector<ball_state> path = flight_path(pictures.frame, aim_x, aim_y, 100000);
         hold_button(x);
-        long seen = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (seen < 1 && std::chrono::steady_clock::now() < deadline) {
-            BITMAP *shot = screenshot(x, window, run.dir.path());
-            ASSERT_NE(shot, nullptr);
-            seen = find_on_path(shot, pictures.frame, pictures.sprite, path, 1);
-            destroy_bitmap(shot);
-        }
-        ASSERT_GE(seen, 1) << "the ball was not seen flying; the last screenshot is kept as "
-                           << keep_screenshot(run.dir);
+        ASSERT_GE(wait_for_flight(x, window, pictures, path, run.dir, 30), 1)
+            << "the ball was not seen flying; the last screenshot is kept as " << keep_screenshot(run.dir);
     }
     if (c.openbox)
         ASSERT_EQ(x.x({"wmctrl", "-i", "-c", window}).status, 0);
@@ -192,6 +184,55 @@ INSTANTIATE_TEST_SUITE_P(Windows, CloseButton,
                          testing::Values(close_case{build::windows, true, false},
                                          close_case{build::windows, true, true}),
                          close_case_name);
+
+// A click and an Esc press quicker than a pass, as xdotool sends them with
+// no hold: the click releases the ball and the key ends the program, every
+// time. Each run is a test of its own, so that the X11 ones run side by side.
+struct quick_case {
+    build kind;
+    int run;
+};
+
+void PrintTo(const quick_case &c, std::ostream *out)
+{
+    *out << (c.kind == build::x11 ? "X11" : "Windows") << " build, run " << c.run;
+}
+
+std::string quick_case_name(const testing::TestParamInfo<quick_case> &i)
+{
+    return "run" + std::to_string(i.param.run);
+}
+
+std::vector<quick_case> quick_runs(build kind)
+{
+    std::vector<quick_case> runs;
+    for (int i = 1; i <= 10; i++)
+        runs.push_back({kind, i});
+    return runs;
+}
+
+class QuickPress : public testing::TestWithParam<quick_case> {};
+
+TEST_P(QuickPress, AClickReleasesTheBallAndEscEndsTheProgram)
+{
+    const build kind = GetParam().kind;
+    toy_pictures pictures(24);
+    ASSERT_TRUE(pictures.frame && pictures.sprite);
+    x_server x(24, with_window_manager(kind));
+    toy_run run(kind, {x.env()});
+    std::string window = run.find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    const int aim_x = 300, aim_y = 240;
+    ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
+    tap_button(x);
+    const std::vector<ball_state> path = flight_path(pictures.frame, aim_x, aim_y, 100000);
+    EXPECT_GE(wait_for_flight(x, window, pictures, path, run.dir, 20), 1)
+        << "the click did not release the ball; the last screenshot is kept as " << keep_screenshot(run.dir);
+    run.expect_ends_on_esc(x, window, tap_key);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, QuickPress, testing::ValuesIn(quick_runs(build::x11)), quick_case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, QuickPress, testing::ValuesIn(quick_runs(build::windows)), quick_case_name);
 
 #include "balltoy_icon.xpm"
 
