@@ -20,7 +20,7 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-            const std::string &cwd, int out_fd)
+            const std::string &cwd, int out_fd, int err_fd)
 {
     pid_t pid = fork();
     if (pid > 0)
@@ -36,7 +36,7 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(out_fd, 1);
-    dup2(out_fd, 2);
+    dup2(err_fd, 2);
     std::vector<char *> args;
     args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
@@ -54,12 +54,19 @@ void sleep_for(double seconds)
 }
 
 process::process(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                 const std::string &cwd, const std::string &output)
+                 const std::string &cwd, const std::string &output, const std::string &errors)
 {
     int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         throw std::runtime_error("cannot open " + output);
-    pid_ = spawn(argv, env, cwd, fd);
+    int err_fd = errors.empty() ? fd : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err_fd < 0) {
+        close(fd);
+        throw std::runtime_error("cannot open " + errors);
+    }
+    pid_ = spawn(argv, env, cwd, fd, err_fd);
+    if (err_fd != fd)
+        close(err_fd);
     close(fd);
     if (pid_ < 0)
         throw std::runtime_error("cannot start " + argv[0]);

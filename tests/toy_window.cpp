@@ -136,7 +136,8 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
     fs::create_directory(dir.file("bin"));
     write_file(dir.file("bin/xmessage"), xmessage_stub, true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"));
+    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"),
+                                    dir.file("stderr.txt"));
 }
 
 std::string toy_run::find_window(const x_server &x, double seconds) const
@@ -147,6 +148,11 @@ std::string toy_run::find_window(const x_server &x, double seconds) const
 std::string toy_run::printed()
 {
     return read_file(dir.file("stdout.txt"));
+}
+
+std::string toy_run::printed_errors()
+{
+    return kind == build::x11 ? read_file(dir.file("stderr.txt")) : "";
 }
 
 std::string toy_run::shown()
@@ -162,7 +168,7 @@ std::string toy_run::shown()
 std::string toy_run::why_no_window()
 {
     return std::string("no window appeared; the program ") + (toy->running() ? "still runs" : "has ended") +
-           " and printed:\n" + printed() + "\nits messages:\n" + shown();
+           " and printed:\n" + printed() + "\non standard error:\n" + printed_errors() + "\nits messages:\n" + shown();
 }
 
 void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window,
@@ -189,8 +195,11 @@ void toy_run::expect_start_up_failure(const x_server *x, const std::string &word
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    message = x ? shown() : printed();
+    message = x ? shown() : printed_errors();
     EXPECT_NE(message.find(words), std::string::npos) << "message was: " << message;
+    if (!x) {
+        EXPECT_EQ(printed().find(words), std::string::npos) << "standard output has it too: " << printed();
+    }
 }
 
 toy_pictures::toy_pictures(int x_depth)

@@ -65,15 +65,18 @@ struct toy_run {
                             void (*press)(const x_server &, const std::string &, const char *) = hold_key);
     // The program ends with 255 (its -1), not by a signal, after a message
     // holding `words`: in a message box on the given display, which it waits
-    // for until it is dismissed, or printed when there is no display (nullptr).
+    // for until it is dismissed, or on standard error, and not on standard
+    // output, when there is no display (nullptr).
     // The message's text is kept in `message`.
     void expect_start_up_failure(const x_server *x, const std::string &words);
     std::string message;
 
 private:
     void start_x11(const std::string &exe, std::vector<std::string> env);
-    // What the program printed, or showed in a message box.
+    // What the program printed (under Wine, with its standard error), what
+    // the X11 build printed on standard error, or showed in a message box.
     std::string printed();
+    std::string printed_errors();
     std::string shown();
 };
 

@@ -472,9 +472,10 @@ TEST(StartUp, AMissingPictureNamesThePlacesLookedIn)
 
 TEST(StartUp, WithNoDisplayReachableSaysSoAndEnds)
 {
-    // A display number no server has: its socket does not exist.
+    // A display number no server has: its socket does not exist. The line
+    // goes to standard error, where a terminal or a log keeps errors.
     toy_run run(build::x11, {"DISPLAY=:29999"});
-    run.expect_start_up_failure(nullptr, "cannot start the graphics library");
+    run.expect_start_up_failure(nullptr, "balltoy: cannot start the graphics library (no display reachable?)\n");
 }
 
 // The Windows build's library draws text, a flood fill and sprites into
