@@ -24,5 +24,6 @@ void hold_end_signals();
 
 // Once the library has started, having set handlers of its own for some of
 // those signals: the program's handlers, which only call `end`, take their
-// place, and a signal held back meanwhile reaches them.
+// place, and a signal held back meanwhile reaches them. One that was ignored
+// when the program started stays ignored.
 void end_on_signals(void (*end)());

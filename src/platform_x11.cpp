@@ -29,6 +29,11 @@ sigset_t end_signal_set()
 // Set once, before any handler that calls it is installed.
 void (*end_program)() = nullptr;
 
+// A signal ignored when the program started (nohup, a shell's background
+// job) stays ignored, as its starter asked.
+sigset_t ignored_at_start;
+bool start_noted = false;
+
 void on_end_signal(int /*signal*/)
 {
     end_program();
@@ -60,6 +65,15 @@ std::filesystem::path program_path()
 
 void hold_end_signals()
 {
+    if (!start_noted) {
+        sigemptyset(&ignored_at_start);
+        for (int signal : end_signals) {
+            struct sigaction was {};
+            if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+                sigaddset(&ignored_at_start, signal);
+        }
+        start_noted = true;
+    }
     const sigset_t set = end_signal_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
@@ -71,8 +85,11 @@ void end_on_signals(void (*end)())
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // the X connection's reads and writes go on
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     const sigset_t set = end_signal_set();
     for (int signal : end_signals)
-        sigaction(signal, &action, nullptr);
+        sigaction(signal, sigismember(&ignored_at_start, signal) ? &ignore : &action, nullptr);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

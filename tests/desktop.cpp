@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,13 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
         return pid;
     // Child: its own process group, so a kill reaches whatever it starts too.
     setpgid(0, 0);
+    // The signals as a terminal's shell leaves them, whatever the test runner
+    // ignores or blocks (a shell's background job ignores SIGINT).
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0)
         _exit(127);
     for (const std::string &e : env)
