@@ -335,6 +335,7 @@ TEST_P(EndSignal, EndsTheProgramAsEscDoesAtAnyMoment)
 {
     const int workers = 4, signal_runs = 51;
     std::vector<signal_run> runs;
+    runs.reserve(workers + signal_runs);
     std::mt19937 pick(std::random_device{}());
     for (int i = 0; i < workers; i++)
         runs.push_back({moment::aiming, 0.3, true, ""});
@@ -344,6 +345,7 @@ TEST_P(EndSignal, EndsTheProgramAsEscDoesAtAnyMoment)
         runs.push_back({when, std::uniform_real_distribution<double>(0, longest)(pick), false, ""});
     }
     std::vector<std::thread> threads;
+    threads.reserve(workers);
     for (int w = 0; w < workers; w++)
         threads.emplace_back([&, w] {
             try {
