@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -45,12 +46,22 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     dup2(null_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
+    // Tests that run programs side by side copy one in a thread while another
+    // thread forks: the copy's file, open for writing, must not go on in this
+    // child, nor does it keep a program of theirs from starting (ETXTBSY)
+    // for longer than a child needs to get here.
+    close_range(3, ~0U, 0);
     std::vector<char *> args;
     args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    for (int attempt = 0; attempt < 100; attempt++) {
+        execvp(args[0], args.data());
+        if (errno != ETXTBSY)
+            break;
+        usleep(10000);
+    }
     _exit(127);
 }
 

@@ -167,7 +167,13 @@ std::string toy_run::shown()
 
 std::string toy_run::why_no_window()
 {
-    return std::string("no window appeared; the program ") + (toy->running() ? "still runs" : "has ended") +
+    std::string state = "still runs";
+    if (!toy->running()) {
+        const int status = toy->wait_status();
+        state = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "has ended with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "no window appeared; the program " + state +
            " and printed:\n" + printed() + "\non standard error:\n" + printed_errors() + "\nits messages:\n" + shown();
 }
 
