@@ -119,7 +119,7 @@ void whole_pass(benchmark::State &st)
         (void)pass;
         licznik_x(frame_delay_count);
         flight_step(s, the_toy.frame_image);
-        release_test(s);
+        release_test(s, false);
         compose_frame(s, the_toy.back_buffer, the_toy.ball_sprite, the_toy.frame_image);
         blit(the_toy.back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
     }

@@ -51,9 +51,9 @@ void aim_step(ball_state &s)
     speed_rule(s);
 }
 
-void release_test(ball_state &s)
+void release_test(ball_state &s, bool pressed)
 {
-    if (mouse_b & 1)
+    if ((mouse_b & 1) || pressed)
         s.launched = true;
 }
 

@@ -32,8 +32,9 @@ void speed_rule(ball_state &s);
 // While waiting: aim at the mouse pointer.
 void aim_step(ball_state &s);
 
-// The left button releases the ball; nothing brings it back.
-void release_test(ball_state &s);
+// The left button releases the ball: held now (mouse_b), or `pressed` since
+// the last pass and let go already; nothing brings it back.
+void release_test(ball_state &s, bool pressed);
 
 // Once released: one step along the speed, turning on entering a wall.
 void flight_step(ball_state &s, BITMAP *frame_image);

@@ -1,9 +1,10 @@
 // balltoy: a ball in a framed picture. While it waits it aims at the mouse
-// pointer; a left click releases it; Esc or the window's close button ends
-// the program.
+// pointer; a left click releases it; Esc, the window's close button or a
+// signal asking it to end (SIGTERM, SIGINT, SIGHUP) ends the program.
 #include <allegro.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,23 +20,47 @@ namespace {
 
 constexpr int failure_status = -1;
 
-// Raised by the window's close button. The library calls request_close on
-// its own thread, so it only sets this; the loop reads it beside Esc.
+// Raised by the window's close button and by the signals that ask a program
+// to end. The library calls request_close on its own thread, and a signal
+// handler may call nothing else, so it only sets this; the loop reads it
+// beside Esc.
 std::atomic<bool> close_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler stores to it");
 
 void request_close()
 {
     close_requested = true;
 }
 
+// Presses as the library reports them, on its own thread: latched, so that a
+// press let go again between two passes counts as one held across a pass;
+// each is taken where the loop reads it, once a pass.
+std::atomic<bool> left_pressed{false};
+std::atomic<bool> esc_pressed{false};
+
+void latch_left_press(int flags)
+{
+    if (flags & MOUSE_FLAG_LEFT_DOWN)
+        left_pressed = true;
+}
+
+void latch_esc_press(int scancode)
+{
+    if (scancode == KEY_ESC)  // its release comes with 0x80 set
+        esc_pressed = true;
+}
+
 void init()
 {
+    hold_end_signals();
     prepare_window();
     if (allegro_init() != 0) {
-        // The library leaves allegro_error empty here, so say it ourselves.
-        allegro_message("balltoy: cannot start the graphics library (no display reachable?)\n");
+        // The library leaves allegro_error empty here, so say it ourselves;
+        // with no system driver its allegro_message would print to stdout.
+        std::fputs("balltoy: cannot start the graphics library (no display reachable?)\n", stderr);
         std::exit(failure_status);
     }
+    end_on_signals(request_close);
     int depth = desktop_color_depth();
     if (depth == 0)
         depth = 16;  // the desktop's depth cannot be told
@@ -48,12 +73,17 @@ void init()
     set_close_button_callback(request_close);
     install_timer();
     install_keyboard();
+    keyboard_lowlevel_callback = latch_esc_press;
     install_mouse();
+    mouse_callback = latch_left_press;
     show_mouse(screen);
 }
 
 void deinit()
 {
+    // A second signal must not cut short the library's exit, which puts
+    // back the handlers it found.
+    hold_end_signals();
     clear_keybuf();
 }
 
@@ -101,15 +131,15 @@ int main()
     clear_bitmap(back_buffer);  // a frame picture smaller than the window leaves the rest black, not garbage
     ball_state state;
 
-    // Frame loop: Esc and the close button are looked at only here, so a
-    // pass always runs to the end.
-    while (!key[KEY_ESC] && !close_requested) {
+    // Frame loop: Esc, the close button and the signals are looked at only
+    // here, so a pass always runs to the end.
+    while (!key[KEY_ESC] && !esc_pressed.exchange(false) && !close_requested) {
         licznik_x(frame_delay_count);
         if (state.launched)
             flight_step(state, frame_image);
         else
             aim_step(state);
-        release_test(state);
+        release_test(state, left_pressed.exchange(false));
         draw_frame(state, back_buffer, ball_sprite, frame_image);
     }
 

@@ -1,5 +1,5 @@
-// What start-up does differently on each platform, at the two moments the
-// library leaves for it (src/platform_x11.cpp,
+// What start-up and shutdown do differently on each platform, at the
+// moments the library leaves for it (src/platform_x11.cpp,
 // src/platform_windows.cpp, src/platform_web.cpp).
 #pragma once
 
@@ -16,3 +16,14 @@ void finish_window();
 // The program's own file, as the system names it; empty if it cannot tell.
 // Needs the library started.
 std::filesystem::path program_path();
+
+// Before the library starts, and again once the program is ending: the
+// signals that ask a program to end are held back, so that the threads the
+// library starts keep them blocked and one that comes meanwhile waits.
+void hold_end_signals();
+
+// Once the library has started, having set handlers of its own for some of
+// those signals: the program's handlers, which only call `end`, take their
+// place, and a signal held back meanwhile reaches them. One that was ignored
+// when the program started stays ignored.
+void end_on_signals(void (*end)());

@@ -11,3 +11,8 @@ std::filesystem::path program_path()
 {
     return {};
 }
+
+// A page has no signals: the tab is closed or the page left.
+void hold_end_signals() {}
+
+void end_on_signals(void (* /*end*/)()) {}

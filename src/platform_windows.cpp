@@ -31,3 +31,9 @@ std::filesystem::path program_path()
         name.resize(name.size() * 2);  // cut short: try a longer buffer
     }
 }
+
+// A Windows program with a window gets no such signals: Esc and the close
+// button end it.
+void hold_end_signals() {}
+
+void end_on_signals(void (* /*end*/)()) {}

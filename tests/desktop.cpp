@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,7 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-            const std::string &cwd, int out_fd)
+            const std::string &cwd, int out_fd, int err_fd)
 {
     pid_t pid = fork();
     if (pid > 0)
@@ -29,6 +31,13 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
         return pid;
     // Child: its own process group, so a kill reaches whatever it starts too.
     setpgid(0, 0);
+    // The signals as a terminal's shell leaves them, whatever the test runner
+    // ignores or blocks (a shell's background job ignores SIGINT).
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0)
         _exit(127);
     for (const std::string &e : env)
@@ -36,13 +45,23 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(out_fd, 1);
-    dup2(out_fd, 2);
+    dup2(err_fd, 2);
+    // Tests that run programs side by side copy one in a thread while another
+    // thread forks: the copy's file, open for writing, must not go on in this
+    // child, nor does it keep a program of theirs from starting (ETXTBSY)
+    // for longer than a child needs to get here.
+    close_range(3, ~0U, 0);
     std::vector<char *> args;
     args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    for (int attempt = 0; attempt < 100; attempt++) {
+        execvp(args[0], args.data());
+        if (errno != ETXTBSY)
+            break;
+        usleep(10000);
+    }
     _exit(127);
 }
 
@@ -54,12 +73,19 @@ void sleep_for(double seconds)
 }
 
 process::process(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                 const std::string &cwd, const std::string &output)
+                 const std::string &cwd, const std::string &output, const std::string &errors)
 {
     int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         throw std::runtime_error("cannot open " + output);
-    pid_ = spawn(argv, env, cwd, fd);
+    int err_fd = errors.empty() ? fd : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err_fd < 0) {
+        close(fd);
+        throw std::runtime_error("cannot open " + errors);
+    }
+    pid_ = spawn(argv, env, cwd, fd, err_fd);
+    if (err_fd != fd)
+        close(err_fd);
     close(fd);
     if (pid_ < 0)
         throw std::runtime_error("cannot start " + argv[0]);

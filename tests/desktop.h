@@ -10,11 +10,12 @@
 
 struct BITMAP;
 
-// A child process; killed and reaped on destruction if still running.
+// A child process; killed and reaped on destruction if still running. Its
+// standard error goes to `errors`, or with its standard output if that is "".
 class process {
 public:
     process(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
-            const std::string &cwd = "", const std::string &output = "/dev/null");
+            const std::string &cwd = "", const std::string &output = "/dev/null", const std::string &errors = "");
     ~process();
     process(const process &) = delete;
     process &operator=(const process &) = delete;

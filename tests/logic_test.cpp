@@ -139,17 +139,36 @@ ball_state flying(float ball_x, float ball_y, float speed_x, float speed_y, floa
     return s;
 }
 
-TEST(ReleaseTest, OnlyTheLeftButtonReleasesAndNothingTakesItBack)
+// One pass's release test: what the library's button state holds, and
+// whether a left press was latched since the last pass.
+TEST(ReleaseTest, TheLeftButtonHeldOrPressedSinceTheLastPassReleases)
+{
+    struct { int buttons; bool pressed; bool launched; } cases[] = {
+        {0, false, false},
+        {2, false, false},  // the right button
+        {4, false, false},  // the middle one
+        {1, false, true},   // held across the pass
+        {3, false, true},
+        {0, true, true},    // pressed and let go between two passes
+        {2, true, true},
+        {1, true, true},
+    };
+    for (const auto &c : cases) {
+        ball_state s;
+        mouse_b = c.buttons;
+        release_test(s, c.pressed);
+        EXPECT_EQ(s.launched, c.launched) << "mouse_b " << c.buttons << ", pressed " << c.pressed;
+    }
+    mouse_b = 0;
+}
+
+TEST(ReleaseTest, NothingTakesTheReleaseBack)
 {
     ball_state s;
-    mouse_b = 2;  // right button
-    release_test(s);
-    EXPECT_FALSE(s.launched);
     mouse_b = 1;
-    release_test(s);
-    EXPECT_TRUE(s.launched);
+    release_test(s, false);
     mouse_b = 0;
-    release_test(s);
+    release_test(s, false);
     EXPECT_TRUE(s.launched);
 }
 

@@ -136,7 +136,8 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
     fs::create_directory(dir.file("bin"));
     write_file(dir.file("bin/xmessage"), xmessage_stub, true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"));
+    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"),
+                                    dir.file("stderr.txt"));
 }
 
 std::string toy_run::find_window(const x_server &x, double seconds) const
@@ -147,6 +148,11 @@ std::string toy_run::find_window(const x_server &x, double seconds) const
 std::string toy_run::printed()
 {
     return read_file(dir.file("stdout.txt"));
+}
+
+std::string toy_run::printed_errors()
+{
+    return kind == build::x11 ? read_file(dir.file("stderr.txt")) : "";
 }
 
 std::string toy_run::shown()
@@ -161,13 +167,20 @@ std::string toy_run::shown()
 
 std::string toy_run::why_no_window()
 {
-    return std::string("no window appeared; the program ") + (toy->running() ? "still runs" : "has ended") +
-           " and printed:\n" + printed() + "\nits messages:\n" + shown();
+    std::string state = "still runs";
+    if (!toy->running()) {
+        const int status = toy->wait_status();
+        state = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "has ended with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "no window appeared; the program " + state +
+           " and printed:\n" + printed() + "\non standard error:\n" + printed_errors() + "\nits messages:\n" + shown();
 }
 
-void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window)
+void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window,
+                                 void (*press)(const x_server &, const std::string &, const char *))
 {
-    hold_key(x, window, "Escape");
+    press(x, window, "Escape");
     ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
     ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
     EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
@@ -188,8 +201,11 @@ void toy_run::expect_start_up_failure(const x_server *x, const std::string &word
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    message = x ? shown() : printed();
+    message = x ? shown() : printed_errors();
     EXPECT_NE(message.find(words), std::string::npos) << "message was: " << message;
+    if (!x) {
+        EXPECT_EQ(printed().find(words), std::string::npos) << "standard output has it too: " << printed();
+    }
 }
 
 toy_pictures::toy_pictures(int x_depth)
@@ -256,6 +272,22 @@ long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BIT
     return diff;
 }
 
+long wait_for_flight(const x_server &x, const std::string &window, const toy_pictures &pictures,
+                     const std::vector<ball_state> &path, const scratch_dir &dir, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        BITMAP *shot = screenshot(x, window, dir.path());
+        if (shot) {
+            const long at = find_on_path(shot, pictures.frame, pictures.sprite, path, 1);
+            destroy_bitmap(shot);
+            if (at >= 1)
+                return at;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+}
+
 std::string keep_screenshot(const scratch_dir &dir)
 {
     const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
@@ -314,6 +346,17 @@ void hold_key(const x_server &x, const std::string &window, const char *key)
     x.x({"xdotool", "keydown", key});
     sleep_for(0.15);
     x.x({"xdotool", "keyup", key});
+}
+
+void tap_key(const x_server &x, const std::string &window, const char *key)
+{
+    x.x({"xdotool", "windowfocus", "--sync", window});
+    x.x({"xdotool", "key", key});
+}
+
+void tap_button(const x_server &x)
+{
+    x.x({"xdotool", "click", "1"});
 }
 
 void move_pointer(const x_server &x, const std::string &window, int px, int py)

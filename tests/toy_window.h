@@ -24,6 +24,13 @@ constexpr bool with_window_manager(build kind)
     return kind == build::windows;
 }
 
+// Keys and buttons held for a while, as a person presses them.
+void hold_key(const x_server &x, const std::string &window, const char *key);
+void hold_button(const x_server &x);
+// Pressed and let go at once, quicker than a pass of the program's loop.
+void tap_key(const x_server &x, const std::string &window, const char *key);
+void tap_button(const x_server &x);
+
 // Where the program is, and where it is started.
 struct toy_place {
     // The name of the program's folder, in the scratch folder: "" for
@@ -52,19 +59,24 @@ struct toy_run {
     // The program's main window, or "" after the given time.
     std::string find_window(const x_server &x, double seconds) const;
     std::string why_no_window();
-    // Esc, held, must end the program with status 0.
-    void expect_ends_on_esc(const x_server &x, const std::string &window);
+    // Esc, pressed the given way (held, by default), must end the program
+    // with status 0.
+    void expect_ends_on_esc(const x_server &x, const std::string &window,
+                            void (*press)(const x_server &, const std::string &, const char *) = hold_key);
     // The program ends with 255 (its -1), not by a signal, after a message
     // holding `words`: in a message box on the given display, which it waits
-    // for until it is dismissed, or printed when there is no display (nullptr).
+    // for until it is dismissed, or on standard error, and not on standard
+    // output, when there is no display (nullptr).
     // The message's text is kept in `message`.
     void expect_start_up_failure(const x_server *x, const std::string &words);
     std::string message;
 
 private:
     void start_x11(const std::string &exe, std::vector<std::string> env);
-    // What the program printed, or showed in a message box.
+    // What the program printed (under Wine, with its standard error), what
+    // the X11 build printed on standard error, or showed in a message box.
     std::string printed();
+    std::string printed_errors();
     std::string shown();
 };
 
@@ -93,6 +105,11 @@ long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BIT
 // Screenshots until the window shows `want` or time runs out; the last difference.
 long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want, const scratch_dir &dir);
 
+// Screenshots until the window shows a frame of the path past its first, the
+// aimed ball, or the given time runs out; where on the path, or -1.
+long wait_for_flight(const x_server &x, const std::string &window, const toy_pictures &pictures,
+                     const std::vector<ball_state> &path, const scratch_dir &dir, double seconds);
+
 // Copies the latest screenshot out of the scratch folder for a look after a failure; its path.
 std::string keep_screenshot(const scratch_dir &dir);
 
@@ -104,9 +121,6 @@ std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y,
 // shows frame i, or a mix of frames i and i+1; -1 if there is none.
 long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector<ball_state> &path, size_t from);
 
-// Keys and buttons are held for a while: the library samples input every 10 ms.
-void hold_key(const x_server &x, const std::string &window, const char *key);
-void hold_button(const x_server &x);
 void move_pointer(const x_server &x, const std::string &window, int px, int py);
 // The pointer's first moves after start-up are misread: wait, then make a throwaway move.
 void settle_pointer(const x_server &x, const std::string &window);

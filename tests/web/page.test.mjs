@@ -94,8 +94,8 @@ function ended(page) {
   });
 }
 
-async function endsWithEsc(toy) {
-  await holdEsc(toy.page);
+async function endsWithEsc(toy, press = holdEsc) {
+  await press(toy.page);
   const state = await ended(toy.page);
   assert.equal(state.exitStatus, '0', 'main returned something else after Esc');
   assert.match(state.status, /toy has ended/);
@@ -183,6 +183,22 @@ const cases = {
     }, 600);
     assert.ok(step > turns[2]);
     await endsWithEsc(toy);
+  }),
+
+  // A click and an Esc press let go again within one frame, as a tap gives
+  // them: the click still releases the ball and the key still ends the toy.
+  'quick-press': () => withToy(async (toy, native) => {
+    const [x, y] = [300, 240];
+    await running(toy, native);
+    await pointTo(toy, x, y);
+    await shows(toy, await native.aim([[x, y]]), `the ball aimed at (${x}, ${y})`);
+    await toy.page.mouse.down();
+    await toy.page.mouse.up();
+    await until('the ball in flight', async () => {
+      await sleep(50);
+      return await native.find(x, y, 1, await readCanvas(toy.page)) >= 1 ? true : undefined;
+    });
+    await endsWithEsc(toy, (page) => page.keyboard.press('Escape'));
   }),
 
   esc: () => withToy(async (toy, native) => {
