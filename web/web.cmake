@@ -39,7 +39,11 @@ target_link_options(balltoy PRIVATE
   -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
   -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
   -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web)
+  -sENVIRONMENT=web
+  -sTEXTDECODER=2  # every browser it runs in decodes text itself
+  # The library's destructors become calls to __cxa_atexit only in the
+  # link-time compile, too late for the C library's archive to be searched.
+  -Wl,--undefined=__cxa_atexit)
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in index.html @ONLY)
