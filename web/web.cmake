@@ -6,9 +6,12 @@
 
 # Built for size: the page is downloaded before it can show anything. The
 # library is LLVM bitcode too (web/allegro), so the link sees the whole
-# program and keeps only what it reaches. -Oz and LTO change no float
-# rounding: IEEE semantics and -ffp-contract=off hold as everywhere.
-set(web_size_options -Oz -flto)
+# program and keeps only what it reaches. -Os, not -Oz: at -Oz emscripten
+# links a C library whose memcpy copies a byte at a time (a pass took half
+# as long again in the browser) and whose pow and log are its small, inexact
+# ones. Neither level nor LTO changes a float rounding of the program's own:
+# IEEE semantics and -ffp-contract=off hold as everywhere.
+set(web_size_options -Os -flto)
 foreach(target balltoy frontend ball)
   target_compile_options(${target} PRIVATE ${web_size_options})
 endforeach()
