@@ -24,7 +24,7 @@ status=$?
 grep -v -e '^\[asyncify\] ' -e '^warning: Asyncify addlist contained a non-existing function name' "$log"
 [ "$status" -eq 0 ] || exit "$status"
 
-sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$list" | LC_ALL=C sort -u > "$log.listed"
+sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$list" | LC_ALL=C sort -u > "$log.listed"
 sed -n -E -e 's/^\[asyncify\] (.*) can change the state due to .*/\1/p' \
           -e 's/^\[asyncify\] (.*) is in the add-list, add$/\1/p' "$log" | LC_ALL=C sort -u > "$log.found"
 failed=

@@ -26,10 +26,17 @@ endforeach()
 # list, naming the function.
 set(asyncify_list_source ${CMAKE_CURRENT_LIST_DIR}/asyncify-functions.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asyncify_list_source})
-file(STRINGS ${asyncify_list_source} asyncify_list REGEX "^[^#]")
-list(JOIN asyncify_list "\n" asyncify_lines)
+file(STRINGS ${asyncify_list_source} asyncify_lines_read)
+set(asyncify_lines "")
+foreach(line IN LISTS asyncify_lines_read)  # as check-asyncify.sh reads it
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line)
+    string(APPEND asyncify_lines "${line}\n")
+  endif()
+endforeach()
 set(asyncify_add ${CMAKE_CURRENT_BINARY_DIR}/asyncify-add.txt)  # emcc's form: one name a line, nothing else
-file(WRITE ${asyncify_add} "${asyncify_lines}\n")
+file(WRITE ${asyncify_add} "${asyncify_lines}")
 set_target_properties(balltoy PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh;${asyncify_list_source}"
   LINK_DEPENDS "${asyncify_list_source};${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh")
