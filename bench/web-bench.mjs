@@ -4,14 +4,15 @@
 // passes of the program's loop per animation frame over ten seconds of
 // flight (1.0: every frame the display shows is a pass, none skipped); the
 // wasm work of a pass and the canvas copy, against the frame delay's count
-// alone natively (DELAY_BENCH, bench/delay_bench.cpp); and the sizes of
-// what the page loads, raw and gzipped.
+// alone natively (DELAY_BENCH, bench/delay_bench.cpp); the sizes of what
+// the page loads before its first frame, raw and gzipped; and that first
+// frame on a slow link (a weak mobile connection), the cache off.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {openToy, pointTo, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
+import {openToy, pointTo, sleep, startBrowser, startServer, until, untilFirstFrame} from '../tests/web/harness.mjs';
 
 const [dir, delayBench] = process.argv.slice(2);
 if (!dir || !delayBench) {
@@ -19,6 +20,8 @@ if (!dir || !delayBench) {
   process.exit(2);
 }
 const seconds = 10;
+const slowLink = {downKbps: 2000, latencyMs: 100};
+const slowLoads = 3;
 
 // Runs in the page before its own scripts: the time of each canvas copy and
 // of the animation frame that resumed the pass before it. The page's code
@@ -80,6 +83,13 @@ try {
   });
   figures = {firstFrame, frames: run.frames, passes: run.passes.length,
              work: median(run.passes.map((p) => p.work)), copy: median(run.passes.map((p) => p.copy))};
+  await page.close();
+  figures.slow = [];
+  for (let i = 0; i < slowLoads; i++) {
+    const load = await untilFirstFrame(chromium.browser, server.url, slowLink);
+    figures.slow.push(load.ms);
+    figures.files = load.files;
+  }
 } finally {
   await chromium.stop();
   server.stop();
@@ -95,7 +105,14 @@ line('wasm work a pass (median)', `${figures.work.toFixed(2)} ms`);
 line('canvas copy a pass (median)', `${figures.copy.toFixed(2)} ms`);
 line('native: the count alone (median of 5)', `${count.toFixed(2)} ms`);
 line('wasm work a pass / native count alone', (figures.work / count).toFixed(2));
-for (const file of ['balltoy.wasm', 'balltoy.js', 'pictures.data', 'pictures.js', 'index.html']) {
-  const bytes = fs.readFileSync(path.join(dir, file));
-  line(file, `${bytes.length.toLocaleString('en')} bytes, gzip -9 ${zlib.gzipSync(bytes, {level: 9}).length.toLocaleString('en')}`);
+line(`first frame at ${slowLink.downKbps / 1000} Mbit/s, ${slowLink.latencyMs} ms latency`,
+     `${figures.slow.map((ms) => ms.toFixed(0)).join(', ')} ms (${slowLoads} loads, cache off)`);
+const sizes = (bytes) => [bytes.length, zlib.gzipSync(bytes, {level: 9}).length];
+const number = (n) => n.toLocaleString('en');
+let total = [0, 0];
+for (const file of figures.files) {
+  const [raw, gzip] = sizes(fs.readFileSync(path.join(dir, file)));
+  total = [total[0] + raw, total[1] + gzip];
+  line(file, `${number(raw)} bytes, gzip -9 ${number(gzip)}`);
 }
+line('before the first frame, together', `${number(total[0])} bytes, gzip -9 ${number(total[1])}`);

@@ -33,7 +33,7 @@ build_library() {
     patch -d "$lib/src" -p1 --forward --batch --quiet < web/allegro/alconfig.patch ||
         fail "web/allegro/alconfig.patch does not apply"
     emcmake cmake -S web/allegro -B "$lib/build" -DALLEGRO_SOURCE="$lib/src" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$lib/install" > "$lib/configure.log" 2>&1 ||
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$lib/install" > "$lib/configure.log" 2>&1 ||
         fail "configuring the library failed (see $lib/configure.log)"
     cmake --build "$lib/build" -j "$jobs" > "$lib/build.log" 2>&1 || fail "building the library failed (see $lib/build.log)"
     cmake --install "$lib/build" > /dev/null

@@ -13,10 +13,12 @@ for p do
     set -- "$@" "$(realpath "$p")@/$(basename "$p")"
 done
 cd "$out"
-# Quiet unless it fails: its one remark, to link with -sFORCE_FILESYSTEM,
-# is heeded (web/web.cmake).
+# Compressed (--lz4; the program is linked with -sLZ4=1 to read it): the
+# pictures are raw bitmaps, a hundredth of their size packed. Quiet unless
+# it fails: its one remark, to link with -sFORCE_FILESYSTEM, is heeded
+# (web/web.cmake).
 said=$("$(em-config EMSCRIPTEN_ROOT)/tools/file_packager" pictures.data --preload "$@" \
-    --js-output=pictures.js --no-node 2>&1) || { echo "$said" >&2; exit 1; }
+    --lz4 --js-output=pictures.js --no-node 2>&1) || { echo "$said" >&2; exit 1; }
 # Its random package id names the package in a browser cache that is not
 # used here: one made from the pictures instead, so that the same pictures
 # give the same files.

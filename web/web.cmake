@@ -4,16 +4,56 @@
 # pictures need no new link; the licence and the notices. The install and
 # the zip hold just these.
 
+# Built for size: the page is downloaded before it can show anything. The
+# library is LLVM bitcode too (web/allegro), so the link sees the whole
+# program and keeps only what it reaches. -Os, not -Oz: at -Oz emscripten
+# links a C library whose memcpy copies a byte at a time (a pass took half
+# as long again in the browser) and whose pow and log are its small, inexact
+# ones. Neither level nor LTO changes a float rounding of the program's own:
+# IEEE semantics and -ffp-contract=off hold as everywhere.
+set(web_size_options -Os -flto)
+foreach(target balltoy frontend ball)
+  target_compile_options(${target} PRIVATE ${web_size_options})
+endforeach()
+
+# The library waits for the browser's frames inside the program's loop,
+# with asyncify. Only the functions on the way to a wait are instrumented
+# (every function would add 390 KB): those reached by direct calls are found
+# by the instrumentation itself; calls through pointers are not followed,
+# so web/asyncify-functions.txt names the functions that make such a call,
+# and those on the way to them. check-asyncify.sh, run as the link's
+# launcher, fails the build when what is instrumented differs from that
+# list, naming the function.
+set(asyncify_list_source ${CMAKE_CURRENT_LIST_DIR}/asyncify-functions.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asyncify_list_source})
+file(STRINGS ${asyncify_list_source} asyncify_lines_read)
+set(asyncify_lines "")
+foreach(line IN LISTS asyncify_lines_read)  # as check-asyncify.sh reads it
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line)
+    string(APPEND asyncify_lines "${line}\n")
+  endif()
+endforeach()
+set(asyncify_add ${CMAKE_CURRENT_BINARY_DIR}/asyncify-add.txt)  # emcc's form: one name a line, nothing else
+file(WRITE ${asyncify_add} "${asyncify_lines}")
+set_target_properties(balltoy PROPERTIES
+  CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh;${asyncify_list_source}"
+  LINK_DEPENDS "${asyncify_list_source};${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh")
+
 target_link_options(balltoy PRIVATE
-  # The library waits for the browser's frames inside the program's loop.
-  # Every function is instrumented: a list of those on the way to a wait
-  # misses calls through pointers, and the program then goes wrong quietly.
-  -sASYNCIFY
+  ${web_size_options}
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${asyncify_add} -sASYNCIFY_ADVISE
   # The page starts main itself, to be given its status once it has waited.
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall
   -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
+  -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
   -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web)
+  -sENVIRONMENT=web
+  -sTEXTDECODER=2  # every browser it runs in decodes text itself
+  # The library's destructors become calls to __cxa_atexit only in the
+  # link-time compile, too late for the C library's archive to be searched.
+  -Wl,--undefined=__cxa_atexit)
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in index.html @ONLY)

@@ -145,6 +145,42 @@ export async function openToy(browser, url, page = undefined) {
   return {page, errors, requests, canvas};
 }
 
+// The toy's page loaded afresh (cache off), optionally over a link slowed as
+// Chromium's network emulation slows it ({downKbps, latencyMs}), until its
+// canvas first shows a picture: the time of that first frame after
+// navigation start, and the files the page had loaded by then, by path.
+export async function untilFirstFrame(browser, url, link = undefined) {
+  const page = await browser.newPage();
+  try {
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+    if (link) {
+      const bytesPerSecond = (link.downKbps * 1000) / 8;
+      await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: link.latencyMs,
+                                                          downloadThroughput: bytesPerSecond,
+                                                          uploadThroughput: bytesPerSecond});
+    }
+    await page.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        put.apply(this, args);
+        if (window.firstFrame) return;
+        window.firstFrame = {
+          ms: performance.now(),
+          loaded: [location.href, ...performance.getEntriesByType('resource').map((e) => e.name)],
+        };
+      };
+    });
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    const first = await until('the first frame', () => page.evaluate(() => window.firstFrame), 120);
+    const files = first.loaded.map((u) => new URL(u).pathname.replace(/^\//, '') || 'index.html');
+    return {ms: first.ms, files};
+  } finally {
+    await page.close();
+  }
+}
+
 // Moves the pointer to the toy's pixel (x, y).
 export function pointTo(toy, x, y) {
   return toy.page.mouse.move(toy.canvas.x + x, toy.canvas.y + y);

@@ -23,6 +23,12 @@
 #define ALLEGRO_PLATFORM_STR  "Web"
 #define ALLEGRO_LITTLE_ENDIAN
 
+/* Each part registers itself from its own object file (its datafile
+ * types, loaders, the MIDI player's hooks) when that file is linked, as on
+ * Unix, instead of allegro_init calling every part by name: a program is
+ * then not given the sound, MIDI and datafile code it never calls. */
+#define ALLEGRO_USE_CONSTRUCTOR
+
 /* main stays the program's own: the page starts it. */
 #define END_OF_MAIN()
 
