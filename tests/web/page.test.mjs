@@ -145,21 +145,21 @@ async function click(page) {
 }
 
 // The canvas square and as large as the screen lets it be, up to the
-// window's 480 CSS pixels, with the controls' line in view below it and
-// nothing to scroll.
+// window's 480 CSS pixels, with the lines below it in view and nothing to
+// scroll.
 async function fits(toy) {
   const l = await toy.page.evaluate(() => {
     const c = document.getElementById('canvas').getBoundingClientRect();
     return {width: c.width, height: c.height, left: c.left, innerWidth, innerHeight,
-            controlsBottom: document.getElementById('controls').getBoundingClientRect().bottom,
+            linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
             scrolls: document.documentElement.scrollHeight > innerHeight ||
                      document.documentElement.scrollWidth > innerWidth};
   });
   const what = `a canvas of ${l.width} x ${l.height} on ${l.innerWidth} x ${l.innerHeight}`;
   assert.equal(l.width, l.height, `${what} is not square`);
   assert.ok(l.width <= Math.min(480, l.innerWidth - 2 * l.left), `${what} is too wide`);
-  assert.ok(l.controlsBottom <= l.innerHeight, `${what} leaves the controls below the screen`);
-  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.controlsBottom >= l.innerHeight - l.left - 1,
+  assert.ok(l.linesBottom <= l.innerHeight, `${what} leaves lines below the screen`);
+  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.linesBottom >= l.innerHeight - l.left - 1,
             `${what} could be larger`);
   assert.equal(l.scrolls, false, `${what}: the page scrolls`);
   await placeCanvas(toy);
@@ -320,6 +320,7 @@ const cases = {
     assert.deepEqual(await keysPrevented(toy.page), [false, false, false], 'the ended toy keeps the keys');
     await toy.page.tap('#again');
     await running(toy, native);
+    await placeCanvas(toy);
     const tapped = [140, 300];
     await toy.page.touchscreen.tap(shownAt(toy, ...tapped).x, shownAt(toy, ...tapped).y);
     await fliesAlong(toy, native, tapped);
