@@ -315,8 +315,11 @@ const cases = {
     await toy.page.touchscreen.touchEnd();
     await fliesAlong(toy, native, to);
 
+    const again = () => toy.page.$eval('#again', (b) => b.checkVisibility());
+    assert.equal(await again(), false, '"Start again" shows while the toy runs');
     assert.deepEqual(await keysPrevented(toy.page), [true, true, true], 'the running toy leaves the keys to the page');
     await endsWithEsc(toy);
+    assert.equal(await again(), true, 'no "Start again" once the toy has ended');
     assert.deepEqual(await keysPrevented(toy.page), [false, false, false], 'the ended toy keeps the keys');
     await toy.page.tap('#again');
     await running(toy, native);
