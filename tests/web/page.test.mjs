@@ -423,6 +423,38 @@ const cases = {
     assert.equal(await toy.page.$eval('#own', (b) => b.hidden), true);
   }),
 
+  // On a slow link the page counts what has come of the program and the
+  // pictures, rising, until the first frame.
+  progress: async () => {
+    const server = await startServer(build);
+    const chromium = await startBrowser();
+    try {
+      const page = await chromium.browser.newPage();
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      const bytesPerSecond = 8e6 / 8;  // 8 Mbit/s: a few seconds for the page
+      await cdp.send('Network.emulateNetworkConditions',
+                     {offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond});
+      const loading = page.goto(server.url, {waitUntil: 'load'});
+      const counts = [];
+      await until('the first frame', async () => {
+        const text = await page.evaluate(() => document.getElementById('status')?.textContent).catch(() => undefined);
+        const got = /([\d,]+) of ([\d,]+) kB/.exec(text ?? '');
+        if (got) counts.push(Number(got[1].replaceAll(',', '')));
+        return text === 'Running.' ? true : undefined;
+      });
+      await loading;
+      const distinct = [...new Set(counts)];
+      assert.ok(distinct.length >= 3, `the count moved only through ${distinct}`);
+      assert.deepEqual(distinct, [...distinct].sort((a, b) => a - b), `the count went back: ${distinct}`);
+      const wasm = fs.statSync(path.join(build, 'balltoy.wasm')).size;
+      assert.ok(distinct.at(-1) * 1024 >= wasm * 0.9, `it counted ${distinct.at(-1)} kB, less than the program`);
+    } finally {
+      await chromium.stop();
+      server.stop();
+    }
+  },
+
   'missing-frame': failsToStart((dir) => fs.rmSync(path.join(dir, 'ramka.bmp')),
                                 'balltoy: cannot find the picture "ramka.bmp" in the working directory'),
   'broken-sprite': failsToStart((dir) => fs.writeFileSync(path.join(dir, '0605015.bmp'), 'BM not a picture'),
