@@ -284,11 +284,13 @@ const cases = {
   // A phone held upright, then turned and back: the canvas fits and is
   // crisp; a finger aims, a drag follows it, and lifting it releases the
   // ball along the rules' path. After Esc the keys are the page's again;
-  // "Start again" starts the toy afresh, and a tap, whose touch the browser
-  // may deliver at one instant, releases it toward the tapped pixel.
+  // "Start again" starts the toy afresh, a tap, whose touch the browser may
+  // deliver at one instant, releases it toward the tapped pixel, and "End"
+  // ends it as Esc does.
   phone: () => withToy(async (toy, native) => {
     await running(toy, native);
     assert.match(await toy.page.$eval('#how', (e) => e.textContent), /Finger/);
+    assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), true, 'no "End" on a touch screen');
     const side = await fits(toy);
     await crisp(toy);
     await toy.page.setViewport({...phone, width: phone.height, height: phone.width});
@@ -327,7 +329,8 @@ const cases = {
     const tapped = [140, 300];
     await toy.page.touchscreen.tap(shownAt(toy, ...tapped).x, shownAt(toy, ...tapped).y);
     await fliesAlong(toy, native, tapped);
-    await endsWithEsc(toy);
+    await toy.page.tap('#end');  // a phone's Esc
+    assert.equal((await ended(toy.page)).exitStatus, '0', 'main returned something else after "End"');
   }, undefined, phone),
 
   // A laptop at two device pixels per CSS pixel: the canvas at the
@@ -335,6 +338,7 @@ const cases = {
   hidpi: () => withToy(async (toy, native) => {
     await running(toy, native);
     assert.equal(await fits(toy), 480);
+    assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), false, '"End" on a screen with a keyboard');
     await crisp(toy);
     const pointers = [[0, 0], [479, 479], [301, 161]];
     for (let i = 0; i < pointers.length; i++) {
