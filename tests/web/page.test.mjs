@@ -46,7 +46,8 @@ function picturesFolder(scratch, change) {
 
 // The page served as built, or with other pictures: `change` gets a copy of
 // the pictures' folder; they are packed anew beside a copy of the page.
-// `run` gets the toy, the native frames, the server, and a scratch folder.
+// `run` gets the toy, the native frames, the server, a scratch folder, and
+// the folder served.
 async function withToy(run, change, viewport = undefined) {
   let dir = build;
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
@@ -62,7 +63,7 @@ async function withToy(run, change, viewport = undefined) {
   const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
   try {
     const toy = await openToy(chromium.browser, server.url, undefined, viewport);
-    await run(toy, native, server, scratch);
+    await run(toy, native, server, scratch, dir);
     assert.deepEqual(toy.errors, [], 'the page threw');
   } finally {
     native.stop();
@@ -347,17 +348,33 @@ const cases = {
     }
   }, undefined, laptop),
 
-  // After one visit the page can be installed, and it starts with its
-  // server stopped.
-  offline: () => withToy(async (toy, native, server) => {
+  // After one visit the page can be installed; a new build on the server
+  // takes over on the next visit online, its files only in the cache; and
+  // the page starts with its server stopped.
+  offline: () => withToy(async (toy, native, server, scratch, dir) => {
     await running(toy, native);
-    await until('the service worker active', () => toy.page.evaluate(async () => {
+    const cached = () => toy.page.evaluate(async () => {
       const r = await navigator.serviceWorker.getRegistration();
-      return r?.active?.state === 'activated' ? true : undefined;
-    }));
+      return r?.active?.state === 'activated' ? caches.keys() : undefined;
+    });
+    const [first] = await until('the service worker active', cached);
     const cdp = await toy.page.createCDPSession();
     const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'Chromium finds the page not installable');
+
+    const edit = (file, from, to) => {
+      const text = fs.readFileSync(path.join(dir, file), 'utf8');
+      assert.ok(text.includes(from), `${file} holds no ${from}`);
+      fs.writeFileSync(path.join(dir, file), text.replace(from, to));
+    };
+    edit('index.html', '<title>', '<title>New build: ');
+    edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
+    await toy.page.reload({waitUntil: 'load'});
+    await until('the new build the only one cached', async () => {
+      const names = await cached();
+      return names?.length === 1 && names[0].endsWith(' new-build') ? true : undefined;
+    });
+
     server.stop();
     await until('the server gone', async () => {
       try {
@@ -368,10 +385,11 @@ const cases = {
       }
     });
     await toy.page.reload({waitUntil: 'load'});
+    assert.match(await toy.page.title(), /^New build: /, 'offline, the page is not the new build');
     await running(toy, native);
     await pointTo(toy, 300, 160);
     await shows(toy, await native.aim([[300, 160]]), 'the ball aimed, offline');
-  }),
+  }, () => {}),
 
   // A frame picture of the user's own, chosen on the page, is the one shown
   // and flown; odd ones are refused with the program's line, or shown if
