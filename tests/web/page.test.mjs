@@ -6,7 +6,7 @@
 // pictures of the user's own.
 //   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
-// its own. The environment names the web build's folder (BALLTOY_WEB_BUILD),
+// its own, three at a time. The environment names the web build's folder (BALLTOY_WEB_BUILD),
 // the pictures and the icon (BALLTOY_DATA_DIR), the native_frames tool and
 // the pictures' packer (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES), and
 // the toy's title (BALLTOY_TITLE).
@@ -15,7 +15,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, test} from 'node:test';
+import {after, describe, test} from 'node:test';
 
 import {NativeFrames, decodePng, difference, openToy, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep,
         startBrowser, startServer, stopAll, until} from './harness.mjs';
@@ -370,9 +370,15 @@ const cases = {
     edit('index.html', '<title>', '<title>New build: ');
     edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
     await toy.page.reload({waitUntil: 'load'});
+    let asked = Date.now();
     await until('the new build the only one cached', async () => {
       const names = await cached();
-      return names?.length === 1 && names[0].endsWith(' new-build') ? true : undefined;
+      if (names?.length === 1 && names[0].endsWith(' new-build')) return true;
+      if (Date.now() - asked > 2000) {  // the browser's own look on reload may come late on a busy machine
+        asked = Date.now();
+        await toy.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r?.update()));
+      }
+      return undefined;
     });
 
     server.stop();
@@ -484,6 +490,9 @@ const cases = {
 };
 
 // Past every deadline inside: a case that hangs still ends, and what it
-// started with it.
-for (const [name, run] of Object.entries(cases)) test(name, {timeout: 900000}, run);
+// started with it. Most of a case is waiting for frames, so a few run at
+// once, each with its own server and browser.
+describe('page', {concurrency: 3}, () => {
+  for (const [name, run] of Object.entries(cases)) test(name, {timeout: 900000}, run);
+});
 after(stopAll);
