@@ -4,6 +4,7 @@
 #   docs/flight.gif   a flight with several turns, frame by frame through the
 #                     program's own rules and drawing (the same GIF every time)
 #   docs/web.png      the web page in headless Chromium, aimed the same way
+#   docs/web-phone.png the same on a phone's screen, aimed by a finger
 # Needs the test build and the web build (./test.sh makes both); run from anywhere.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +17,11 @@ convert -delay 3 -loop 0 "$frames"/frame-*.bmp -layers Optimize "$top/docs/fligh
 rm -rf "$frames"
 echo "wrote docs/flight.gif"
 
-node "$top/scripts/web-picture.mjs" "$(ls -d "$top"/build/web/balltoy-*-web | tail -n 1)" "$top/docs/web.png" "$aim_x" "$aim_y"
+web=$(ls -d "$top"/build/web/balltoy-*-web | tail -n 1)
+node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web.png" "$aim_x" "$aim_y"
 echo "wrote docs/web.png"
+node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-phone.png" "$aim_x" "$aim_y" phone
+echo "wrote docs/web-phone.png"
 
 display=:$(shuf -i 200-30000 -n 1)
 

@@ -4,7 +4,7 @@ execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${rc}")
 endif()
-foreach(picture ramka.bmp 0605015.bmp balltoy.ico balltoy_icon.xpm balltoy_icon.png)
+foreach(picture ramka.bmp 0605015.bmp balltoy.ico balltoy_icon.xpm balltoy_icon.png balltoy_icon_192.png balltoy_icon_512.png)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/${picture} ${OUT}/${picture}
                   RESULT_VARIABLE differ)
   if(differ)

@@ -3,8 +3,8 @@
 //   frame picture: open space in bright colours, walls of pure black (BMP)
 //   ball sprite:   32 x 32, the ball centred, magenta (the mask colour) around it (BMP)
 //   icon:          32 x 32 in 256 colours, a black A over an orange sweep, as a
-//                  Windows icon, as XPM data for the X11 window and as PNG
-//                  for the desktop's icon theme
+//                  Windows icon, as XPM data for the X11 window, as PNG
+//                  for the desktop's icon theme and, enlarged, for the page
 #include <allegro.h>
 
 #include <algorithm>
@@ -114,6 +114,21 @@ bool write_picture(const std::string &dir, const char *name, int w, int h, void 
 // The icon in palette indices: 0 is black, 1..icon_oranges the sweep.
 constexpr int icon_size = 32;
 constexpr int icon_oranges = 48;
+
+// The page's icons for a home screen, whole enlargements of the icon.
+struct web_icon {
+    int size;
+    const char *file;
+};
+constexpr web_icon web_icon_files[] = {{192, "balltoy_icon_192.png"}, {512, "balltoy_icon_512.png"}};
+constexpr bool whole_enlargements()
+{
+    for (const web_icon &i : web_icon_files)
+        if (i.size % icon_size != 0)
+            return false;
+    return true;
+}
+static_assert(whole_enlargements(), "each size is the icon's pixels enlarged whole");
 
 void make_icon_palette(PALETTE pal)
 {
@@ -250,29 +265,35 @@ void put_chunk(std::ofstream &out, const char *type, const std::string &data)
     out << length << chunk;
 }
 
-// Palette colours, 8 bits a pixel, no filtering, and the zlib stream in one
-// stored (uncompressed) deflate block: the same bytes on every run.
-bool write_png(const std::string &path, BITMAP *b, const PALETTE pal)
+// Palette colours, 8 bits a pixel, no filtering, and the zlib stream in
+// stored (uncompressed) deflate blocks: the same bytes on every run. Each
+// pixel of `b` is a square of `scale` x `scale` pixels, so that every size
+// shows the same picture.
+bool write_png(const std::string &path, BITMAP *b, const PALETTE pal, int scale = 1)
 {
     std::string header;
-    put_be(header, b->w);
-    put_be(header, b->h);
+    put_be(header, b->w * scale);
+    put_be(header, b->h * scale);
     header += std::string{8, 3, 0, 0, 0};  // depth 8, palette colours, deflate, no filter, no interlace
     std::string palette;
     for (int i = 0; i <= icon_oranges; i++)
         palette += std::string{static_cast<char>(_rgb_scale_6[pal[i].r]), static_cast<char>(_rgb_scale_6[pal[i].g]),
                                static_cast<char>(_rgb_scale_6[pal[i].b])};
     std::string rows;
-    for (int y = 0; y < b->h; y++) {
+    for (int y = 0; y < b->h * scale; y++) {
         rows += '\0';  // filter type: none
-        for (int x = 0; x < b->w; x++)
-            rows += static_cast<char>(getpixel(b, x, y));
+        for (int x = 0; x < b->w * scale; x++)
+            rows += static_cast<char>(getpixel(b, x / scale, y / scale));
     }
-    const auto length = static_cast<uint16_t>(rows.size());  // one stored block holds up to 65535 bytes
-    std::string zlib{0x78, 0x01, 0x01};  // zlib header; the last block, stored
-    zlib += {static_cast<char>(length & 0xff), static_cast<char>(length >> 8),
-             static_cast<char>(~length & 0xff), static_cast<char>((~length >> 8) & 0xff)};
-    zlib += rows;
+    constexpr size_t block_max = 65535;  // a stored block's length is 16 bits
+    std::string zlib{0x78, 0x01};        // zlib header
+    for (size_t at = 0; at == 0 || at < rows.size(); at += block_max) {
+        const auto length = static_cast<uint16_t>(std::min(block_max, rows.size() - at));
+        const char last = at + length == rows.size() ? 1 : 0;
+        zlib += {last, static_cast<char>(length & 0xff), static_cast<char>(length >> 8),
+                 static_cast<char>(~length & 0xff), static_cast<char>((~length >> 8) & 0xff)};
+        zlib += rows.substr(at, length);
+    }
     put_be(zlib, adler32(rows));
 
     std::ofstream out(path, std::ios::binary);
@@ -294,6 +315,8 @@ bool write_icons(const std::string &dir)
     draw_icon(b);
     bool ok = write_ico(dir + "/" + icon_file, b, pal) && write_xpm(dir + "/" + icon_xpm_file, b, pal) &&
               write_png(dir + "/" + icon_png_file, b, pal);
+    for (const auto &[size, file] : web_icon_files)
+        ok = ok && write_png(dir + "/" + file, b, pal, size / icon_size);
     destroy_bitmap(b);
     if (!ok)
         std::fprintf(stderr, "make_pictures: cannot write the icon into %s\n", dir.c_str());

@@ -45,7 +45,9 @@ target_link_options(balltoy PRIVATE
   ${web_size_options}
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${asyncify_add} -sASYNCIFY_ADVISE
   # The page starts main itself, to be given its status once it has waited.
-  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  # The page ends the library as a process's exit would, to start main again.
+  -sEXPORTED_FUNCTIONS=_main,_allegro_exit
   -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
   -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
   -sALLOW_MEMORY_GROWTH=1
@@ -57,6 +59,9 @@ target_link_options(balltoy PRIVATE
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in index.html @ONLY)
+# To install it on a home screen: the manifest and its icons.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest.in manifest.webmanifest @ONLY)
+set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
 
 set(web_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures.data ${CMAKE_CURRENT_BINARY_DIR}/pictures.js)
 add_custom_command(OUTPUT ${web_pictures}
@@ -75,10 +80,22 @@ file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
 file(READ ${EMSCRIPTEN_COPYRIGHT} EMSCRIPTEN_COPYRIGHT_TEXT)
 configure_file(data/NOTICES-web.txt.in NOTICES.txt @ONLY)
 
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
-              ${web_pictures} data/${BALLTOY_WEB_ICON} LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt
-        DESTINATION .)
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
+              ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON} ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
+list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(APPEND web_files ${web_icons} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
+
+# The service worker, to use the page offline: every file above, its cache
+# named from their contents.
+add_custom_command(OUTPUT sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
+          "-DFILES=${web_files}" -P ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
+  DEPENDS ${web_files} balltoy ${CMAKE_CURRENT_LIST_DIR}/sw.js.in ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
+  VERBATIM)
+add_custom_target(web_service_worker ALL DEPENDS sw.js)
+
+install(FILES ${web_files} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
 
 # The zip: one folder, as `cmake --install` lays it out.
 include(cmake/zip.cmake)
-zip_target(balltoy-${PROJECT_VERSION}-web balltoy web_pictures)
+zip_target(balltoy-${PROJECT_VERSION}-web balltoy web_pictures web_service_worker)

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const stoppers = new Set();
@@ -129,20 +130,33 @@ export async function startBrowser() {
   };
 }
 
-// The toy's page, loaded (in `page` if given), with its errors and the
-// addresses it asked for collected; the canvas's place.
-export async function openToy(browser, url, page = undefined) {
+// The toy's page, loaded (in `page` if given) on a screen of `viewport`
+// (puppeteer's: a size, deviceScaleFactor, isMobile, hasTouch), with its
+// errors and the addresses it asked for collected; the canvas's place.
+export async function openToy(browser, url, page = undefined, viewport = {width: 640, height: 640}) {
   page ??= await browser.newPage();
-  await page.setViewport({width: 640, height: 640});
+  await page.setViewport(viewport);
   const errors = [], requests = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('request', (r) => requests.push(r.url()));
   await page.goto(url, {waitUntil: 'load'});
-  const canvas = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return {x: r.left, y: r.top};
+  const toy = {page, errors, requests};
+  await placeCanvas(toy);
+  return toy;
+}
+
+// Where the canvas is shown, in CSS pixels, and how large: again after the
+// screen has turned.
+export async function placeCanvas(toy) {
+  toy.canvas = await toy.page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return {x: r.left, y: r.top, width: r.width, height: r.height, scale: r.width / c.width};
   });
-  return {page, errors, requests, canvas};
+}
+
+// The middle of the toy's pixel (x, y) as shown on the page.
+export function shownAt(toy, x, y) {
+  return {x: toy.canvas.x + (x + 0.5) * toy.canvas.scale, y: toy.canvas.y + (y + 0.5) * toy.canvas.scale};
 }
 
 // The toy's page loaded afresh (cache off), optionally over a link slowed as
@@ -183,7 +197,8 @@ export async function untilFirstFrame(browser, url, link = undefined) {
 
 // Moves the pointer to the toy's pixel (x, y).
 export function pointTo(toy, x, y) {
-  return toy.page.mouse.move(toy.canvas.x + x, toy.canvas.y + y);
+  const at = shownAt(toy, x, y);
+  return toy.page.mouse.move(at.x, at.y);
 }
 
 // The canvas's pixels as getImageData gives them: red, green, blue, alpha.
@@ -201,9 +216,45 @@ export async function readCanvas(page) {
 export function pageState(page) {
   return page.evaluate(() => ({
     exitStatus: document.body.dataset.exitStatus,
+    starts: Number(document.body.dataset.starts ?? 0),
     message: document.getElementById('message').textContent,
     status: document.getElementById('status').textContent,
   }));
+}
+
+// A screenshot's pixels: the 8-bit RGB or RGBA, non-interlaced PNG that
+// Chromium writes, unfiltered row by row.
+export function decodePng(png) {
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [data.readUInt32BE(0), data.readUInt32BE(4)];
+      if (data[8] !== 8 || ![2, 6].includes(data[9]) || data[12] !== 0) throw new Error('a PNG of another kind');
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = width * channels;
+  const rows = Buffer.alloc(stride * height), rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? rows[y * stride + i - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? rows[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  for (let i = 0; i < width * height; i++) {
+    rows.copy(rgba, 4 * i, channels * i, channels * i + 3);
+    rgba[4 * i + 3] = channels === 4 ? rows[channels * i + 3] : 255;
+  }
+  return {width, height, pixels: rgba};
 }
 
 // How two RGBA pictures of the same size differ: the number of pixels, and
@@ -248,13 +299,20 @@ export class NativeFrames {
       const eol = this.pending.indexOf(10);
       if (eol >= 0) {
         const [kind, ...rest] = this.pending.subarray(0, eol).toString().split(' ');
-        if (kind === 'turns' || kind === 'step') {
+        if (kind === 'picture') {
+          const [length, runs] = rest.map(Number);
+          if (this.pending.length >= eol + 1 + length) {
+            const bytes = Buffer.from(this.pending.subarray(eol + 1, eol + 1 + length));
+            this.pending = this.pending.subarray(eol + 1 + length);
+            return {bytes, runs: runs === 1};
+          }
+        } else if (kind === 'turns' || kind === 'step') {
           this.pending = this.pending.subarray(eol + 1);
           return kind === 'step' ? Number(rest[0]) : rest.map(Number);
         }
         const [width, height] = rest.map(Number);
         const size = width * height * 4;
-        if (this.pending.length >= eol + 1 + size) {
+        if (kind === 'frame' && this.pending.length >= eol + 1 + size) {
           const pixels = Buffer.from(this.pending.subarray(eol + 1, eol + 1 + size));
           this.pending = this.pending.subarray(eol + 1 + size);
           return {width, height, pixels};
@@ -272,4 +330,6 @@ export class NativeFrames {
   // The first step of that flight, from `from` on, whose frame the RGBA
   // `pixels` are; -1 if none is.
   find(x, y, from, pixels) { return this.answer(`find ${x} ${y} ${from}`, pixels); }
+  // The odd frame picture `name` of tests/picture_cases.h: {bytes, runs}.
+  picture(name) { return this.answer(`picture ${name}`); }
 }

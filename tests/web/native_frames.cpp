@@ -8,10 +8,13 @@
 //                      to STEPS, after which the speed has changed
 //   find X Y FROM      followed by a frame's W x H pixels: the first step of
 //                      that flight, from FROM on, whose frame they are
+//   picture CASE       the bytes of the odd frame picture CASE of
+//                      tests/picture_cases.h, and whether the toy runs with it
 // A frame's pixels are red, green, blue and alpha bytes, the order a
 // canvas's getImageData gives. A frame comes as "frame W H" on a line and
 // then its pixels; turns as "turns" and the step numbers on a line; a step
-// found as "step N", or "step -1" if none is within max_search_steps.
+// found as "step N", or "step -1" if none is within max_search_steps; a
+// picture as "picture LENGTH RUNS" (RUNS 1 or 0) on a line and its bytes.
 #include <allegro.h>
 
 #include <cerrno>
@@ -28,6 +31,7 @@
 #include "draw.h"
 #include "layout.h"
 #include "picture_file.h"
+#include "../picture_cases.h"
 
 namespace {
 
@@ -147,6 +151,17 @@ int main(int argc, char **argv)
                     std::cout << ' ' << i;
             }
             std::cout << '\n';
+        } else if (std::string name; what == "picture" && in >> name) {
+            bool known = false;
+            for (const picture_cases::picture_case &c : picture_cases::all(dir))
+                if (c.name == name && c.what == picture_cases::bytes && c.file == std::string(frame_file)) {
+                    std::cout << "picture " << c.content.size() << ' ' << (c.runs ? 1 : 0) << '\n' << c.content;
+                    known = true;
+                }
+            if (!known) {
+                std::fprintf(stderr, "native_frames: no frame picture case \"%s\"\n", name.c_str());
+                return EXIT_FAILURE;
+            }
         } else {
             std::fprintf(stderr, "native_frames: cannot read the request \"%s\"\n", line.c_str());
             return EXIT_FAILURE;

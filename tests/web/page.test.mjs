@@ -1,10 +1,12 @@
 // The toy's page in headless Chromium, served by a plain static server: the
 // canvas against the frames the library composes natively from the same
 // pictures and rules, a flight past several turns, Esc, and start-up
-// failures told on the page.
+// failures told on the page; on a phone's touch screen and a HiDPI laptop
+// (Chromium's device emulation), offline, installed, and with frame
+// pictures of the user's own.
 //   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
-// its own. The environment names the web build's folder (BALLTOY_WEB_BUILD),
+// its own, three at a time. The environment names the web build's folder (BALLTOY_WEB_BUILD),
 // the pictures and the icon (BALLTOY_DATA_DIR), the native_frames tool and
 // the pictures' packer (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES), and
 // the toy's title (BALLTOY_TITLE).
@@ -13,10 +15,10 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, test} from 'node:test';
+import {after, describe, test} from 'node:test';
 
-import {NativeFrames, difference, openToy, pageState, pointTo, readCanvas, sleep, startBrowser, startServer, stopAll,
-        until} from './harness.mjs';
+import {NativeFrames, decodePng, difference, openToy, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep,
+        startBrowser, startServer, stopAll, until} from './harness.mjs';
 
 const env = (name) => {
   assert.ok(process.env[name], `${name} is not set`);
@@ -30,18 +32,29 @@ const holdMs = 100;
 
 const isPicture = (file) => file.endsWith('.bmp');
 
+// Screens of Chromium's device emulation.
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const laptop = {width: 1280, height: 800, deviceScaleFactor: 2};
+
+// A copy of the pictures' folder, changed by `change`, in `scratch`.
+function picturesFolder(scratch, change) {
+  const pictures = fs.mkdtempSync(path.join(scratch, 'pictures-'));
+  for (const f of fs.readdirSync(data).filter(isPicture)) fs.copyFileSync(path.join(data, f), path.join(pictures, f));
+  change(pictures);
+  return pictures;
+}
+
 // The page served as built, or with other pictures: `change` gets a copy of
 // the pictures' folder; they are packed anew beside a copy of the page.
-async function withToy(run, change) {
-  let dir = build, scratch;
+// `run` gets the toy, the native frames, the server, a scratch folder, and
+// the folder served.
+async function withToy(run, change, viewport = undefined) {
+  let dir = build;
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
   if (change) {
-    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
     dir = path.join(scratch, 'page');
-    const pictures = path.join(scratch, 'pictures');
     fs.cpSync(build, dir, {recursive: true});
-    fs.mkdirSync(pictures);
-    for (const f of fs.readdirSync(data).filter(isPicture)) fs.copyFileSync(path.join(data, f), path.join(pictures, f));
-    change(pictures);
+    const pictures = picturesFolder(scratch, change);
     const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
     execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
   }
@@ -49,14 +62,14 @@ async function withToy(run, change) {
   const chromium = await startBrowser();
   const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
   try {
-    const toy = await openToy(chromium.browser, server.url);
-    await run(toy, native);
+    const toy = await openToy(chromium.browser, server.url, undefined, viewport);
+    await run(toy, native, server, scratch, dir);
     assert.deepEqual(toy.errors, [], 'the page threw');
   } finally {
     native.stop();
     await chromium.stop();
     server.stop();
-    if (scratch) fs.rmSync(scratch, {recursive: true, force: true});
+    fs.rmSync(scratch, {recursive: true, force: true});
   }
 }
 
@@ -78,6 +91,30 @@ async function shows(toy, want, what) {
 // that would not be seen.
 async function running(toy, native) {
   await shows(toy, await native.aim([[240, 240]]), 'the first frame');
+}
+
+// After a release: every frame sampled is one of the rules' path aimed at
+// (x, y), each later than the one before, until `wanted` frames and a step
+// past `past` have been seen. A second click past that step, if asked.
+async function fliesAlong(toy, native, [x, y], {past = 0, wanted = 3, clickPast = false} = {}) {
+  let step = 0, samples = 0, clicked = false, samplesAfterClick = 0;
+  await until(`the ball flying from its aim at (${x}, ${y}) past step ${past}`, async () => {
+    await sleep(50);  // a few samples a second leave the machine to the page
+    const canvas = await readCanvas(toy.page);
+    const at = await native.find(x, y, step, canvas);
+    assert.ok(at >= 0, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
+    if (at === step) return undefined;  // the same frame read again
+    step = at;
+    samples++;
+    if (clicked) samplesAfterClick++;
+    else if (clickPast && step > past) {
+      await click(toy.page);
+      clicked = true;
+    }
+    const done = samples >= wanted && step > past && (!clickPast || samplesAfterClick >= 5);
+    return done ? true : undefined;
+  }, 600);
+  return step;
 }
 
 async function holdEsc(page) {
@@ -106,6 +143,77 @@ async function click(page) {
   await page.mouse.down();
   await sleep(holdMs);
   await page.mouse.up();
+}
+
+// The canvas square and as large as the screen lets it be, up to the
+// window's 480 CSS pixels, with the lines below it in view and nothing to
+// scroll.
+async function fits(toy) {
+  const l = await toy.page.evaluate(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    return {width: c.width, height: c.height, left: c.left, innerWidth, innerHeight,
+            linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
+            scrolls: document.documentElement.scrollHeight > innerHeight ||
+                     document.documentElement.scrollWidth > innerWidth};
+  });
+  const what = `a canvas of ${l.width} x ${l.height} on ${l.innerWidth} x ${l.innerHeight}`;
+  assert.equal(l.width, l.height, `${what} is not square`);
+  assert.ok(l.width <= Math.min(480, l.innerWidth - 2 * l.left), `${what} is too wide`);
+  assert.ok(l.linesBottom <= l.innerHeight, `${what} leaves lines below the screen`);
+  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.linesBottom >= l.innerHeight - l.left - 1,
+            `${what} could be larger`);
+  assert.equal(l.scrolls, false, `${what}: the page scrolls`);
+  await placeCanvas(toy);
+  return l.width;
+}
+
+// A screenshot of the canvas at the device's resolution holds only colours
+// of the canvas's own pixels: none is blended with a neighbour.
+async function crisp(toy) {
+  const {x, y, width, height} = toy.canvas;
+  const shot = decodePng(Buffer.from(await toy.page.screenshot({clip: {x, y, width, height}})));
+  const scale = await toy.page.evaluate(() => devicePixelRatio);
+  assert.equal(shot.width, Math.round(width * scale), 'the screenshot is not at device resolution');
+  const canvas = await readCanvas(toy.page), colours = new Set();
+  for (let i = 0; i < canvas.length; i += 4) colours.add(canvas.readUInt32BE(i));
+  let blended = 0;
+  for (let i = 0; i < shot.pixels.length; i += 4) if (!colours.has(shot.pixels.readUInt32BE(i))) blended++;
+  assert.equal(blended, 0, `${blended} of ${shot.pixels.length / 4} device pixels are blended colours`);
+}
+
+// Whether the page prevented the default of Space, an arrow and Tab, in
+// a listener that runs after the toy's own.
+async function keysPrevented(page) {
+  await page.evaluate(() => {
+    if (!window.prevented) addEventListener('keydown', (e) => window.prevented.push(e.defaultPrevented));
+    window.prevented = [];
+  });
+  for (const k of ['Space', 'ArrowDown', 'Tab']) await page.keyboard.press(k);  // Tab last: it moves the focus
+  return page.evaluate(() => {
+    document.activeElement?.blur();
+    return window.prevented;
+  });
+}
+
+// The page once it has started the toy `starts` times, and the toy ended.
+function endedAfter(page, starts) {
+  return until(`the toy's start ${starts} to end`, async () => {
+    const state = await pageState(page);
+    return state.starts >= starts && state.exitStatus !== undefined ? state : undefined;
+  });
+}
+
+// The toy's frame picture turned upside down: other walls, the same kind of file.
+function upsideDown(bmp) {
+  const offset = bmp.readUInt32LE(10), w = bmp.readInt32LE(18), h = bmp.readInt32LE(22);
+  const stride = Math.ceil((w * bmp.readUInt16LE(28)) / 32) * 4, out = Buffer.from(bmp);
+  for (let y = 0; y < h; y++) bmp.copy(out, offset + y * stride, offset + (h - 1 - y) * stride, offset + (h - y) * stride);
+  return out;
+}
+
+// The page's own control for a frame picture, given a file.
+async function choosePicture(toy, file) {
+  await (await toy.page.$('#picture')).uploadFile(file);
 }
 
 // A start-up failure: the program's one line on the page, main's -1, and
@@ -164,23 +272,7 @@ const cases = {
     await pointTo(toy, x, y);
     await shows(toy, await native.aim([[x, y]]), `the ball aimed at (${x}, ${y})`);
     await click(toy.page);
-
-    let step = 0, samples = 0, samplesAfterSecondClick = -1;
-    await until('the ball past its third turn, then five frames more', async () => {
-      await sleep(50);  // a few samples a second leave the machine to the page
-      const canvas = await readCanvas(toy.page);
-      const at = await native.find(x, y, step, canvas);
-      assert.ok(at >= 0, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
-      if (at === step) return undefined;  // the same frame read again
-      step = at;
-      samples++;
-      if (samplesAfterSecondClick >= 0) samplesAfterSecondClick++;
-      else if (step > turns[2]) {
-        await click(toy.page);
-        samplesAfterSecondClick = 0;
-      }
-      return samplesAfterSecondClick >= 5 ? true : undefined;
-    }, 600);
+    const step = await fliesAlong(toy, native, [x, y], {past: turns[2], clickPast: true});
     assert.ok(step > turns[2]);
     await endsWithEsc(toy);
   }),
@@ -206,6 +298,207 @@ const cases = {
     await endsWithEsc(toy);
   }),
 
+  // A phone held upright, then turned and back: the canvas fits and is
+  // crisp; a finger aims, a drag follows it, and lifting it releases the
+  // ball along the rules' path. After Esc the keys are the page's again;
+  // "Start again" starts the toy afresh, a tap, whose touch the browser may
+  // deliver at one instant, releases it toward the tapped pixel, and "End"
+  // ends it as Esc does.
+  phone: () => withToy(async (toy, native) => {
+    await running(toy, native);
+    assert.match(await toy.page.$eval('#how', (e) => e.textContent), /Finger/);
+    assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), true, 'no "End" on a touch screen');
+    const side = await fits(toy);
+    await crisp(toy);
+    await toy.page.setViewport({...phone, width: phone.height, height: phone.width});
+    await until('the canvas fitted to the turned screen', async () => {
+      const w = await toy.page.$eval('#canvas', (c) => c.getBoundingClientRect().width);
+      return w < side ? true : undefined;
+    });
+    await fits(toy);
+    await toy.page.setViewport(phone);
+    await until('the canvas fitted to the screen turned back', async () => {
+      const w = await toy.page.$eval('#canvas', (c) => c.getBoundingClientRect().width);
+      return w === side ? true : undefined;
+    });
+    await placeCanvas(toy);
+
+    const [from, to] = [[100, 400], [300, 240]];
+    const at = [shownAt(toy, ...from), shownAt(toy, ...to)];
+    await toy.page.touchscreen.touchStart(at[0].x, at[0].y);
+    await shows(toy, await native.aim([from]), `the ball aimed at the finger on (${from})`);
+    await toy.page.touchscreen.touchMove(at[1].x, at[1].y);
+    await shows(toy, await native.aim([from, to]), `the ball aimed at the finger dragged to (${to})`);
+    await sleep(holdMs);  // still aiming: lifting is the click
+    await shows(toy, await native.aim([from, to]), 'the ball still waiting under the finger');
+    await toy.page.touchscreen.touchEnd();
+    await fliesAlong(toy, native, to);
+
+    const again = () => toy.page.$eval('#again', (b) => b.checkVisibility());
+    assert.equal(await again(), false, '"Start again" shows while the toy runs');
+    assert.deepEqual(await keysPrevented(toy.page), [true, true, true], 'the running toy leaves the keys to the page');
+    await endsWithEsc(toy);
+    assert.equal(await again(), true, 'no "Start again" once the toy has ended');
+    assert.deepEqual(await keysPrevented(toy.page), [false, false, false], 'the ended toy keeps the keys');
+    await toy.page.tap('#again');
+    await running(toy, native);
+    await placeCanvas(toy);
+    const tapped = [140, 300];
+    await toy.page.touchscreen.tap(shownAt(toy, ...tapped).x, shownAt(toy, ...tapped).y);
+    await fliesAlong(toy, native, tapped);
+    await toy.page.tap('#end');  // a phone's Esc
+    assert.equal((await ended(toy.page)).exitStatus, '0', 'main returned something else after "End"');
+  }, undefined, phone),
+
+  // A laptop at two device pixels per CSS pixel: the canvas at the
+  // window's size, crisp, and the mouse aims exactly.
+  hidpi: () => withToy(async (toy, native) => {
+    await running(toy, native);
+    assert.equal(await fits(toy), 480);
+    assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), false, '"End" on a screen with a keyboard');
+    await crisp(toy);
+    const pointers = [[0, 0], [479, 479], [301, 161]];
+    for (let i = 0; i < pointers.length; i++) {
+      await pointTo(toy, ...pointers[i]);
+      await shows(toy, await native.aim(pointers.slice(0, i + 1)), `the ball aimed at (${pointers[i]})`);
+    }
+  }, undefined, laptop),
+
+  // After one visit the page can be installed; a new build on the server
+  // takes over on the next visit online, its files only in the cache; and
+  // the page starts with its server stopped.
+  offline: () => withToy(async (toy, native, server, scratch, dir) => {
+    await running(toy, native);
+    const cached = () => toy.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r?.active?.state === 'activated' ? caches.keys() : undefined;
+    });
+    const [first] = await until('the service worker active', cached);
+    const cdp = await toy.page.createCDPSession();
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'Chromium finds the page not installable');
+
+    const edit = (file, from, to) => {
+      const text = fs.readFileSync(path.join(dir, file), 'utf8');
+      assert.ok(text.includes(from), `${file} holds no ${from}`);
+      fs.writeFileSync(path.join(dir, file), text.replace(from, to));
+    };
+    edit('index.html', '<title>', '<title>New build: ');
+    edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
+    await toy.page.reload({waitUntil: 'load'});
+    let asked = Date.now();
+    await until('the new build the only one cached', async () => {
+      const names = await cached();
+      if (names?.length === 1 && names[0].endsWith(' new-build')) return true;
+      if (Date.now() - asked > 2000) {  // the browser's own look on reload may come late on a busy machine
+        asked = Date.now();
+        await toy.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r?.update()));
+      }
+      return undefined;
+    });
+
+    server.stop();
+    await until('the server gone', async () => {
+      try {
+        await fetch(server.url);
+        return undefined;
+      } catch {
+        return true;
+      }
+    });
+    await toy.page.reload({waitUntil: 'load'});
+    assert.match(await toy.page.title(), /^New build: /, 'offline, the page is not the new build');
+    await running(toy, native);
+    await pointTo(toy, 300, 160);
+    await shows(toy, await native.aim([[300, 160]]), 'the ball aimed, offline');
+  }, () => {}),
+
+  // A frame picture of the user's own, chosen on the page, is the one shown
+  // and flown; odd ones are refused with the program's line, or shown if
+  // the program takes them, and the chooser still works after; a picture
+  // dropped onto the page is taken too; and the toy's own comes back.
+  'own-frame': () => withToy(async (toy, native, server, scratch) => {
+    await running(toy, native);
+    let starts = (await pageState(toy.page)).starts;
+    const file = (name, bytes) => {
+      const f = path.join(scratch, `${name}.bmp`);
+      fs.writeFileSync(f, bytes);
+      return f;
+    };
+    const refused = 'balltoy: cannot load the picture "ramka.bmp" from the working directory';
+    for (const name of ['frame_empty', 'frame_header_cut', 'frame_not_a_bmp', 'frame_huge_declared', 'frame_top_down']) {
+      const {bytes, runs} = await native.picture(name);
+      assert.equal(runs, false, `${name} should be refused`);
+      await choosePicture(toy, file(name, bytes));
+      const state = await endedAfter(toy.page, ++starts);
+      assert.equal(state.exitStatus, '-1', `${name}: main's status`);
+      assert.equal(state.message, refused, `${name}: the page's message`);
+      assert.doesNotMatch(state.status, /stopped/, `${name}: the program trapped`);
+    }
+
+    const odd = await native.picture('frame_smaller');
+    assert.equal(odd.runs, true);
+    const oddNative = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'),
+                                       picturesFolder(scratch, (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), odd.bytes)));
+    await toy.page.evaluate((bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], 'small.bmp', {type: 'image/bmp'}));
+      dispatchEvent(new DragEvent('drop', {dataTransfer: files, cancelable: true}));
+    }, [...odd.bytes]);
+    await shows(toy, await oddNative.aim([[240, 240]]), 'the dropped picture');
+    oddNative.stop();
+
+    const flipped = upsideDown(fs.readFileSync(path.join(data, 'ramka.bmp')));
+    const ownNative = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'),
+                                       picturesFolder(scratch, (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), flipped)));
+    await choosePicture(toy, file('upside-down', flipped));
+    await shows(toy, await ownNative.aim([[240, 240]]), 'the chosen picture');
+    const aim = [300, 240];
+    const turns = await ownNative.turns(...aim, 5000);
+    await pointTo(toy, ...aim);
+    await shows(toy, await ownNative.aim([aim]), `the ball aimed at (${aim}) over the chosen picture`);
+    await click(toy.page);
+    await fliesAlong(toy, ownNative, aim, {past: turns[0]});
+    ownNative.stop();
+
+    await toy.page.click('#own');
+    await pointTo(toy, 240, 240);
+    await shows(toy, await native.aim([[240, 240]]), "the toy's own frame picture again");
+    assert.equal(await toy.page.$eval('#own', (b) => b.hidden), true);
+  }),
+
+  // On a slow link the page counts what has come of the program and the
+  // pictures, rising, until the first frame.
+  progress: async () => {
+    const server = await startServer(build);
+    const chromium = await startBrowser();
+    try {
+      const page = await chromium.browser.newPage();
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      const bytesPerSecond = 8e6 / 8;  // 8 Mbit/s: a few seconds for the page
+      await cdp.send('Network.emulateNetworkConditions',
+                     {offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond});
+      const loading = page.goto(server.url, {waitUntil: 'load'});
+      const counts = [];
+      await until('the first frame', async () => {
+        const text = await page.evaluate(() => document.getElementById('status')?.textContent).catch(() => undefined);
+        const got = /([\d,]+) of ([\d,]+) kB/.exec(text ?? '');
+        if (got) counts.push(Number(got[1].replaceAll(',', '')));
+        return text === 'Running.' ? true : undefined;
+      });
+      await loading;
+      const distinct = [...new Set(counts)];
+      assert.ok(distinct.length >= 3, `the count moved only through ${distinct}`);
+      assert.deepEqual(distinct, [...distinct].sort((a, b) => a - b), `the count went back: ${distinct}`);
+      const wasm = fs.statSync(path.join(build, 'balltoy.wasm')).size;
+      assert.ok(distinct.at(-1) * 1024 >= wasm * 0.9, `it counted ${distinct.at(-1)} kB, less than the program`);
+    } finally {
+      await chromium.stop();
+      server.stop();
+    }
+  },
+
   'missing-frame': failsToStart((dir) => fs.rmSync(path.join(dir, 'ramka.bmp')),
                                 'balltoy: cannot find the picture "ramka.bmp" in the working directory'),
   'broken-sprite': failsToStart((dir) => fs.writeFileSync(path.join(dir, '0605015.bmp'), 'BM not a picture'),
@@ -213,6 +506,9 @@ const cases = {
 };
 
 // Past every deadline inside: a case that hangs still ends, and what it
-// started with it.
-for (const [name, run] of Object.entries(cases)) test(name, {timeout: 900000}, run);
+// started with it. Most of a case is waiting for frames, so a few run at
+// once, each with its own server and browser.
+describe('page', {concurrency: 3}, () => {
+  for (const [name, run] of Object.entries(cases)) test(name, {timeout: 900000}, run);
+});
 after(stopAll);

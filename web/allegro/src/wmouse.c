@@ -1,5 +1,20 @@
 /* The web platform's mouse driver: the pointer over the canvas, the
- * buttons pressed on it and released anywhere, and the wheel. */
+ * buttons pressed on it and released anywhere, a finger on it, and the
+ * wheel.
+ *
+ * The page may show the canvas at any size: a position is mapped to the
+ * toy pixel under it from the event's fractional coordinates, so that the
+ * middle of a shown pixel is that pixel at every scale (the integer
+ * coordinates of html5.h's mouse events cannot reach every pixel of a
+ * canvas shown smaller than its size).
+ *
+ * A finger moves the pointer while it touches the canvas, and lifting it
+ * is a left click: the press when it lifts, the release after the next
+ * frame, so that a pass of a program that reads the button once a frame
+ * sees it even for a tap, whose whole touch the browser may deliver at one
+ * instant. Pressing on touchstart instead would release the ball before the
+ * finger had aimed it. */
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "allegro.h"
@@ -10,6 +25,14 @@
    #error something is wrong with the makefile
 #endif
 
+/* What the page's listeners report to pointer_event. */
+enum {
+   POINTER_MOVE,     /* a mouse or the finger moved */
+   POINTER_BUTTONS,  /* a mouse button went down or up: the buttons now held */
+   FINGER_LIFT,      /* the finger lifted: a left press */
+   FINGER_CLICKED    /* a frame later: the press ends */
+};
+
 static int min_x, min_y, max_x = 0x7FFF, max_y = 0x7FFF;
 static int mickey_x, mickey_y;
 
@@ -18,31 +41,62 @@ static int clamp(int v, int lo, int hi)
    return v < lo ? lo : v > hi ? hi : v;
 }
 
-/* The page may show the canvas larger or smaller than its pixels. */
-static void set_position(const EmscriptenMouseEvent *e)
+static void pointer_event(int kind, int x, int y, int buttons, int dx, int dy)
 {
-   double css_w, css_h;
-
-   if (!screen || emscripten_get_element_css_size(WEB_CANVAS, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS
-       || css_w <= 0 || css_h <= 0)
-      return;
-   _mouse_x = clamp((int)(e->targetX * SCREEN_W / css_w), min_x, max_x);
-   _mouse_y = clamp((int)(e->targetY * SCREEN_H / css_h), min_y, max_y);
-}
-
-/* The DOM's button bits are the library's: 1 left, 2 right, 4 middle. */
-static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent *e, void *data)
-{
-   (void)data;
-   if (type != EMSCRIPTEN_EVENT_MOUSEUP)
-      set_position(e);
-   if (type != EMSCRIPTEN_EVENT_MOUSEMOVE)
-      _mouse_b = e->buttons & 7;
-   mickey_x += e->movementX;
-   mickey_y += e->movementY;
+   if (kind != FINGER_CLICKED && !(kind == POINTER_BUTTONS && !buttons)) {
+      _mouse_x = clamp(x, min_x, max_x);
+      _mouse_y = clamp(y, min_y, max_y);
+   }
+   /* The DOM's button bits are the library's: 1 left, 2 right, 4 middle. */
+   if (kind == POINTER_BUTTONS)
+      _mouse_b = buttons & 7;
+   else if (kind == FINGER_LIFT)
+      _mouse_b |= 1;
+   else if (kind == FINGER_CLICKED)
+      _mouse_b &= ~1;
+   mickey_x += dx;
+   mickey_y += dy;
    _handle_mouse_input();
-   return FALSE;  /* a click still gives the page the focus, for the keys */
 }
+
+typedef void (*pointer_report)(int kind, int x, int y, int buttons, int dx, int dy);
+
+/* Pointer events on the canvas (the buttons' release anywhere on the
+ * page), handed to `report` as the kinds above; `on` false takes them away
+ * again. */
+EM_JS(void, web_pointer_listen, (const char *canvas, int on, pointer_report report), {
+   const c = document.querySelector(UTF8ToString(canvas));
+   /* (emscripten's JavaScript optimiser takes no destructuring here) */
+   if (c.balltoyPointer) {
+      c.balltoyPointer.forEach(function (l) { l.target.removeEventListener(l.type, l.listener); });
+      c.balltoyPointer = null;
+   }
+   if (!on)
+      return;
+   const call = wasmTable.get(report);
+   const send = function (kind, e) {
+      const r = c.getBoundingClientRect();
+      call(kind, Math.floor((e.clientX - r.left) * c.width / r.width),
+           Math.floor((e.clientY - r.top) * c.height / r.height), e.buttons, e.movementX | 0, e.movementY | 0);
+   };
+   const finger = function (e) { return e.pointerType !== 'mouse' && e.isPrimary; };
+   const MOVE = 0, BUTTONS = 1, LIFT = 2, CLICKED = 3;  /* pointer_event's kinds */
+   c.balltoyPointer = [
+      {target: c, type: 'pointermove', listener: function (e) { send(MOVE, e); }},
+      {target: c, type: 'pointerdown', listener: function (e) { send(finger(e) ? MOVE : BUTTONS, e); }},
+      {target: window, type: 'pointerup', listener: function (e) {
+         if (!finger(e))
+            send(BUTTONS, e);
+         else if (e.target === c) {
+            send(LIFT, e);
+            requestAnimationFrame(function () { send(CLICKED, e); });
+         }
+      }},
+      /* A finger's long-press menu and the right button's are not the toy's. */
+      {target: c, type: 'contextmenu', listener: function (e) { e.preventDefault(); }}
+   ];
+   c.balltoyPointer.forEach(function (l) { l.target.addEventListener(l.type, l.listener); });
+});
 
 static EM_BOOL on_wheel(int type, const EmscriptenWheelEvent *e, void *data)
 {
@@ -58,18 +112,12 @@ static EM_BOOL on_wheel(int type, const EmscriptenWheelEvent *e, void *data)
 
 static void set_callbacks(int on)
 {
-   emscripten_set_mousemove_callback(WEB_CANVAS, NULL, FALSE, on ? on_mouse : NULL);
-   emscripten_set_mousedown_callback(WEB_CANVAS, NULL, FALSE, on ? on_mouse : NULL);
-   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, NULL, FALSE, on ? on_mouse : NULL);
+   web_pointer_listen(WEB_CANVAS, on, pointer_event);
    emscripten_set_wheel_callback(WEB_CANVAS, NULL, FALSE, on ? on_wheel : NULL);
 }
 
 static int web_mouse_init(void)
 {
-   /* The right button is the program's, not the browser's menu. */
-   EM_ASM({
-      document.querySelector(UTF8ToString($0)).oncontextmenu = (e) => e.preventDefault();
-   }, WEB_CANVAS);
    set_callbacks(TRUE);
    return 3;
 }
