@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cmath>
+#include <cstdint>
 
 int licznik_x(int limit)
 {
@@ -16,7 +17,12 @@ int licznik_x(int limit)
 
 float dlugosc(int x1, int y1, int x2, int y2)
 {
-    int s = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
+    // 32-bit arithmetic that wraps, as the machine's int does: a ball far out
+    // of the picture can be more than 46,340 pixels from its target, and
+    // signed overflow is undefined. Unsigned sums wrap the same way, defined.
+    const uint32_t dx = static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
+    const uint32_t dy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
+    const auto s = static_cast<int32_t>(dx * dx + dy * dy);
     return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
 

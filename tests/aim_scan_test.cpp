@@ -98,22 +98,19 @@ TEST(AimScan, ThreadsFindWhatOneThreadFinds)
 // for at least 99 % of the pointer positions on an 8-pixel grid for 100,000
 // flight steps: at the usual depth, and at 16 bits, where what reads as a
 // wall (0) is every colour too dark for 5 and 6 bits a channel. About 360
-// million flight steps a depth, on every core.
+// million flight steps a depth, on every core. Under the sanitizers, which
+// make a step about three times slower, every third row and column of that
+// grid: the same long flights, checked for faults on the way.
 class LongScan : public testing::TestWithParam<int> {};
 
 TEST_P(LongScan, ShippedFramePictureKeepsTheBallInForNearlyEveryAim)
 {
-    // On a rare path (one aim in 3,600 here, its speed NaN by then) a turn
-    // puts the target tens of thousands of pixels away, and the speed rule's
-    // squared distance overflows an int: UndefinedBehaviorSanitizer stops
-    // the whole scan there. The rules stay as they are, so this build skips.
-    if (BALLTOY_SANITIZED)
-        GTEST_SKIP() << "the speed rule's int overflow on a far target stops the scan under the sanitizers";
+    const int grid = BALLTOY_SANITIZED ? 24 : 8;
     BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", GetParam());
     ASSERT_NE(frame, nullptr);
-    const aim_scan_result r = scan_aims(frame, 8, 100000);
+    const aim_scan_result r = scan_aims(frame, grid, 100000);
     destroy_bitmap(frame);
-    ASSERT_EQ(r.aims, 60 * 60);
+    ASSERT_EQ(r.aims, (window_w / grid) * (window_h / grid));
     EXPECT_LE(r.escapes.size() * 100, static_cast<size_t>(r.aims)) << r.escapes.size() << " of " << r.aims
                                                                     << " aims leave the picture:" << listed(r);
 }

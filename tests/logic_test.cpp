@@ -101,6 +101,18 @@ TEST(Dlugosc, IsTheDistanceBetweenIntegerPoints)
             << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")";
 }
 
+// Far apart (a ball long gone out of the picture), the squared distance
+// wraps in 32 bits as it always has: past 2^31 it reads negative and its
+// root is NaN, past 2^32 it comes round again.
+TEST(Dlugosc, WrapsIn32BitsFarApart)
+{
+    EXPECT_SAME_FLOAT(dlugosc(0, 1, 46340, 1), 46340.0f);  // 2,147,395,600: the last square that fits
+    EXPECT_TRUE(std::isnan(dlugosc(0, 1, 46341, 1)));       // 2,147,488,281 reads -2,147,479,015
+    EXPECT_TRUE(std::isnan(dlugosc(-30000, 0, 30000, 0)));  // the difference itself is 60,000
+    // 5,000,000,000 wraps to 705,032,704.
+    EXPECT_SAME_FLOAT(dlugosc(0, 0, 50000, 50000), static_cast<float>(std::sqrt(705032704.0)));
+}
+
 TEST(AimStep, AimsAtThePointerWithoutMovingTheBall)
 {
     ball_state s;
