@@ -52,6 +52,11 @@ void latch_esc_press(int scancode)
 
 void init()
 {
+    // The page starts main again in the same process after the toy ends:
+    // nothing of the last run's presses or requests is left over.
+    close_requested = false;
+    left_pressed = false;
+    esc_pressed = false;
     hold_end_signals();
     prepare_window();
     if (allegro_init() != 0) {
