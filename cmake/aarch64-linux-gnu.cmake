@@ -13,7 +13,8 @@ set(triplet aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${triplet})
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /)
+# Kept in the cache, where the native test build reads it (tests/CMakeLists.txt).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L / CACHE STRING "Runs the arm64 programs here")
 
 # The project's pkg-config search reads only the arm64 .pc files.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BALLTOY_ARM64_SYSROOT)
