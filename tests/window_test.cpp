@@ -567,9 +567,7 @@ std::vector<odd_picture_case> odd_pictures(build kind)
     std::vector<odd_picture_case> cases;
     for (const picture_cases::picture_case &c : picture_cases::all(BALLTOY_DATA_DIR)) {
         const std::string name = c.name;
-        if (kind == build::x11)
-            cases.push_back({{kind, 24}, c});
-        else if (kind == build::arm64 && name == "sprite_not_a_bmp")
+        if (kind == build::x11 || (kind == build::arm64 && name == "sprite_not_a_bmp"))
             cases.push_back({{kind, 24}, c});
         else if (kind == build::windows && (name == "frame_missing" || name == "sprite_not_a_bmp"))
             for (int depth : {24, 16})
