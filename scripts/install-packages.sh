@@ -25,7 +25,7 @@ arm64) packages="cmake make pkg-config dpkg-dev $arm64" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
-    packages="$packages lintian appstream mandoc"  # the package's checks
+    packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's
     packages="$packages $web"
     packages="$packages $arm64"

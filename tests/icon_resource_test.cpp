@@ -319,4 +319,15 @@ TEST(WindowsExe, NeedsOnlyWindowsOwnDlls)
     EXPECT_GT(imports, 0) << "no imports read:\n" << r.output;
 }
 
+// Built with the stack protector: the linker takes mingw-w64's handler
+// (libssp, static) into the exe only when compiled code calls it.
+TEST(WindowsExe, HasTheStackProtector)
+{
+    scratch_dir dir;
+    const std::string exe = read_file(unpacked_exe(dir));
+    ASSERT_FALSE(exe.empty());
+    EXPECT_NE(exe.find("*** stack smashing detected ***"), std::string::npos)
+        << "the exe holds no stack protector's handler";
+}
+
 }  // namespace

@@ -55,7 +55,31 @@ foreach(f ${expected})
 endforeach()
 check_paths("" ${prefix})
 
-check(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package)
+# Uninstalled as the README says, through the install's manifest, from a
+# prefix of its own (with a space in its name): no file is left.
+set(uninstalled "${WORK}/uninstalled prefix")
+check(${CMAKE_COMMAND} --install ${BUILD} --prefix ${uninstalled})
+check(sh -c "xargs -d '\\n' rm < \"$1\"" sh ${BUILD}/install_manifest.txt)
+files_under(${uninstalled} left)
+if(left)
+  message(FATAL_ERROR "left after the uninstall: ${left}")
+endif()
+
+# A hardened build's package is built as a maintainer builds it: in a folder
+# of its own, its log verbose, so that blhc can read which flags each
+# compile and link took. (blhc reads logs of dpkg-buildpackage, whose header
+# names the architecture.)
+set(package_build ${BUILD})
+if(HARDENED)
+  set(package_build ${WORK}/build)
+  check(${CMAKE_COMMAND} -S ${SOURCE} -B ${package_build} -DBALLTOY_TESTS=OFF
+        -DCMAKE_CXX_COMPILER=${CXX} "-DBALLTOY_MAINTAINER=${MAINTAINER}")
+  check(dpkg-architecture -q DEB_HOST_ARCH)
+  set(log "dpkg-buildpackage: info: host architecture ${out}")
+  check(${CMAKE_COMMAND} --build ${package_build} --target balltoy --verbose)
+  file(WRITE ${WORK}/build.log "${log}${out}")
+endif()
+check(${CMAKE_CPACK_COMMAND} -G DEB --config ${package_build}/CPackConfig.cmake -B ${WORK}/package)
 file(GLOB deb ${WORK}/package/*.deb)
 check(dpkg-deb -x ${deb} ${WORK}/unpacked)
 files_under(${WORK}/unpacked/usr packaged)
@@ -64,8 +88,49 @@ if(NOT packaged STREQUAL installed)
 endif()
 check_paths(${WORK}/unpacked /usr)
 
-# Debian's own checks: an error or a warning fails.
-check(lintian --fail-on error,warning ${deb})
+# Debian's own checks: an error or a warning fails, and so does any
+# hardening tag (some are only information).
+check(lintian --fail-on error,warning --display-info ${deb})
+if(out MATCHES "[^\n]*hardening-[^\n]*")
+  message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
+endif()
+
+if(HARDENED)
+  check(blhc --all ${WORK}/build.log)
+  if(out)
+    message(FATAL_ERROR "blhc: ${out}")
+  endif()
+  # Debian 12's blhc knows neither of these.
+  check(dpkg-deb -f ${deb} Architecture)
+  string(STRIP "${out}" arch)
+  set(branch_protection -fcf-protection)
+  set(branch_note "x86 feature: IBT, SHSTK")
+  if(arch STREQUAL arm64)
+    set(branch_protection -mbranch-protection=standard)
+    set(branch_note "AArch64 feature: BTI, PAC")
+  endif()
+  file(STRINGS ${WORK}/build.log compiles REGEX " -c ")
+  foreach(line ${compiles})
+    foreach(flag -fstack-clash-protection ${branch_protection})
+      if(NOT line MATCHES " ${flag} ")
+        message(FATAL_ERROR "compiled without ${flag}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+  # The program's own code carries the control-flow marks, though the linker
+  # drops them from the program: Debian 12's C start files lack them.
+  file(GLOB_RECURSE objects ${package_build}/CMakeFiles/*.o)
+  foreach(object ${objects})
+    check(readelf -n ${object})
+    if(NOT out MATCHES "${branch_note}")
+      message(FATAL_ERROR "${object} has no ${branch_note}:\n${out}")
+    endif()
+  endforeach()
+  # Every line of hardening-check but two the README explains: fortify, as
+  # no call of the program's has a size the compiler knows; the control-flow
+  # mark, for the start files.
+  check(hardening-check --nofortify --nocfprotection ${WORK}/unpacked/usr/games/balltoy)
+endif()
 
 # The dependencies come from the binary, and xmessage from its own package.
 check(dpkg-deb -f ${deb} Depends)
@@ -77,8 +142,10 @@ endforeach()
 
 set(share ${WORK}/unpacked/usr/share)
 check(appstreamcli validate --no-net ${share}/metainfo/${APPSTREAM_ID}.metainfo.xml)
-check(mandoc -T lint -W warning ${share}/man/man6/balltoy.6.gz)
-if(out)
+# Every message about the page, to the base system's style (a system named in
+# .Os, for one); mandoc's notes on this machine's own database are no fault of it.
+check(mandoc -T lint -W base ${share}/man/man6/balltoy.6.gz)
+if(out MATCHES "balltoy\\.6\\.gz:")
   message(FATAL_ERROR "mandoc: ${out}")
 endif()
 

@@ -4,8 +4,10 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -226,6 +228,14 @@ std::vector<uint32_t> xpm_pixels(const char *const *xpm, int &w, int &h)
     return pixels;
 }
 
+// ARGB values without their alpha.
+std::vector<uint32_t> rgb(std::vector<uint32_t> argb)
+{
+    for (uint32_t &pixel : argb)
+        pixel &= 0xffffff;
+    return argb;
+}
+
 class WindowIcon : public testing::TestWithParam<window_case> {};
 
 TEST_P(WindowIcon, IsTheProgramsIcon)
@@ -239,7 +249,7 @@ TEST_P(WindowIcon, IsTheProgramsIcon)
     int w, h, want_w, want_h;
     // X11: the library's WM_HINTS pixmap; Windows: Wine shows the window's icon as _NET_WM_ICON.
     std::vector<uint32_t> shown = GetParam().kind == build::x11 ? window_icon(x.display(), window, w, h)
-                                                                : net_wm_icon(x.display(), window, w, h);
+                                                                : rgb(net_wm_icon(x.display(), window, w, h));
     std::vector<uint32_t> want = xpm_pixels(balltoy_icon_xpm, want_w, want_h);
     ASSERT_FALSE(shown.empty()) << "the window has no icon";
     EXPECT_EQ(w, 32);
@@ -257,6 +267,41 @@ TEST_P(WindowIcon, IsTheProgramsIcon)
 
 INSTANTIATE_TEST_SUITE_P(X11, WindowIcon, testing::Values(window_case{build::x11, 24}), case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, WindowIcon, testing::Values(window_case{build::windows, 24}), case_name);
+
+// The properties current desktops read, beside the library's own: on a
+// 16-bit display too, where the library's icon pixmap loses colours and the
+// ARGB icon must not.
+TEST(WindowDescription, GivesItsNameIconProcessAndMachine)
+{
+    x_server x(16, false);
+    toy_run run(build::x11, {x.env()});
+    const std::string window = run.find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+
+    // The library names the window after the program's file.
+    std::string type;
+    EXPECT_EQ(text_property(x.display(), window, "WM_NAME", type), "balltoy");
+    EXPECT_EQ(text_property(x.display(), window, "_NET_WM_NAME", type), "balltoy");
+    EXPECT_EQ(type, "UTF8_STRING");
+
+    int w, h, want_w, want_h;
+    const std::vector<uint32_t> icon = net_wm_icon(x.display(), window, w, h);
+    const std::vector<uint32_t> want = xpm_pixels(balltoy_icon_xpm, want_w, want_h);
+    ASSERT_EQ(w, want_w);
+    ASSERT_EQ(h, want_h);
+    ASSERT_EQ(icon.size(), want.size());
+    long differ = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        differ += icon[i] != (0xff000000 | want[i]);  // every pixel of the icon is opaque
+    EXPECT_EQ(differ, 0) << "_NET_WM_ICON differs from the program's icon in " << differ << " pixels";
+
+    EXPECT_EQ(cardinal_property(x.display(), window, "_NET_WM_PID"), run.toy->pid());
+    std::array<char, 256> host{};
+    ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+    EXPECT_EQ(text_property(x.display(), window, "WM_CLIENT_MACHINE", type), host.data());
+    EXPECT_EQ(type, "STRING");
+    run.expect_ends_on_esc(x, window);
+}
 
 // The Debian package as the install test unpacked it (a scratch root with
 // usr/ in it), and the install test's `cmake --install --prefix`.

@@ -72,12 +72,58 @@ std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string 
             w = static_cast<int>(iw);
             h = static_cast<int>(ih);
             for (unsigned long i = 0; i < iw * ih; i++)
-                pixels.push_back(static_cast<uint32_t>(values[2 + i]) & 0xffffff);
+                pixels.push_back(static_cast<uint32_t>(values[2 + i]));
         }
     }
     if (data)
         XFree(data);
     return pixels;
+}
+
+std::string text_property(const std::string &display, const std::string &window, const std::string &name,
+                          std::string &type)
+{
+    std::string text;
+    type.clear();
+    const display_ptr connection = open_display(display);
+    Display *d = connection.get();
+    if (!d)
+        return text;
+    Atom type_atom;
+    int format;
+    unsigned long count, left;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, name.c_str(), False), 0, 4096, False,
+                           AnyPropertyType, &type_atom, &format, &count, &left, &data) == Success &&
+        data && type_atom != None && format == 8) {
+        char *type_name = XGetAtomName(d, type_atom);
+        type = type_name;
+        XFree(type_name);
+        text.assign(reinterpret_cast<const char *>(data), count);
+    }
+    if (data)
+        XFree(data);
+    return text;
+}
+
+long cardinal_property(const std::string &display, const std::string &window, const std::string &name)
+{
+    long value = -1;
+    const display_ptr connection = open_display(display);
+    Display *d = connection.get();
+    if (!d)
+        return value;
+    Atom type;
+    int format;
+    unsigned long count, left;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, name.c_str(), False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count == 1)
+        value = *reinterpret_cast<const long *>(data);  // Xlib's 32-bit items are longs
+    if (data)
+        XFree(data);
+    return value;
 }
 
 bool send_close_request(const std::string &display, const std::string &window)
