@@ -16,10 +16,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${triplet})
 # Kept in the cache, where the native test build reads it (tests/CMakeLists.txt).
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L / CACHE STRING "Runs the arm64 programs here")
 
-# The project's pkg-config search reads only the arm64 .pc files.
+# The project's pkg-config search reads only the arm64 .pc files (and the
+# architecture-free ones), the unpacked library's first.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BALLTOY_ARM64_SYSROOT)
 if(BALLTOY_ARM64_SYSROOT)
-  set(ENV{PKG_CONFIG_LIBDIR} ${BALLTOY_ARM64_SYSROOT}/usr/lib/${triplet}/pkgconfig)
+  set(ENV{PKG_CONFIG_LIBDIR}
+      "${BALLTOY_ARM64_SYSROOT}/usr/lib/${triplet}/pkgconfig:/usr/lib/${triplet}/pkgconfig:/usr/share/pkgconfig")
 endif()
 
 # CPack would name the machine's own architecture.

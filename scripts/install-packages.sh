@@ -12,10 +12,11 @@ packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlib
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
 web="emscripten chromium patch zip"
 # The library's arm64 runtime beside the amd64 one (its -dev package is not
-# multi-arch: scripts/build-arm64.sh unpacks it into the build instead), and
-# the test and benchmark libraries for the logic tests and the pass's
-# benchmark run emulated.
-arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64"
+# multi-arch: scripts/build-arm64.sh unpacks it into the build instead), the
+# X libraries the program links for arm64, and the test and benchmark
+# libraries for the logic tests and the pass's benchmark run emulated.
+arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64"
+arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64"
 # Any node with npm will do; Debian's only where there is none.
 command -v npm > /dev/null || web="$web nodejs npm"
 case "${1:-}" in

@@ -1,9 +1,11 @@
 #!/bin/sh
 # The arm64 package (scripts/build-arm64.sh), against the amd64 one:
-#   arm64_package.sh check ARM64_DEB AMD64_DEB_DIR WORK
+#   arm64_package.sh check ARM64_DEB AMD64_DEB_DIR WORK COMPILE_COMMANDS
 #     Architecture arm64, the arm64 runtime in its Depends, lintian clean,
 #     the same files as the amd64 package and, but for the program, the same
-#     bytes; and no fused multiply-add anywhere in the program.
+#     bytes; the hardening flags for arm64 in every compile of its build
+#     (COMPILE_COMMANDS, its compile_commands.json) and in the program; and
+#     no fused multiply-add anywhere in the program.
 #   arm64_package.sh fma PROGRAM
 #     only the last check, on any arm64 program.
 #   arm64_package.sh install ARM64_DEB | remove
@@ -41,7 +43,7 @@ fma)
     no_fused_multiply_add "$2"
     ;;
 check)
-    arm64=$2 amd64=$(ls "$3"/*.deb) work=$4
+    arm64=$2 amd64=$(ls "$3"/*.deb) work=$4 compiles=$5
     rm -rf "$work"
     mkdir -p "$work"
     [ "$(dpkg-deb -f "$arm64" Architecture)" = arm64 ] || fail "its Architecture is $(dpkg-deb -f "$arm64" Architecture)"
@@ -52,7 +54,15 @@ check)
     names() { dpkg-deb -f "$1" Depends | sed 's/ ([^)]*)//g'; }
     [ "$(names "$arm64")" = "$(names "$amd64")" ] ||
         fail "it depends on other packages than the amd64 one: $depends / $(dpkg-deb -f "$amd64" Depends)"
-    lintian --fail-on error,warning "$arm64"
+    # Any hardening tag fails too, though some are only information.
+    lintian --fail-on error,warning --display-info "$arm64" > "$work/lintian.txt" ||
+        { cat "$work/lintian.txt"; fail "lintian finds faults"; }
+    ! grep hardening- "$work/lintian.txt" || fail "lintian finds a hardening fault"
+    # Debian 12's dpkg-buildflags lacks the last two; the project adds them.
+    for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -mbranch-protection=standard; do
+        unflagged=$(grep '"command"' "$compiles" | grep -v -e " $flag " || true)
+        [ -z "$unflagged" ] || fail "compiled without $flag: $unflagged"
+    done
     for deb in "$arm64" "$amd64"; do
         dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' > "$work/$(basename "$deb").list"
     done
@@ -63,6 +73,10 @@ check)
     diff -r --exclude=balltoy "$work/amd64/usr/share" "$work/arm64/usr/share" ||
         fail "the packages' data, documents and desktop files differ"
     file -b "$work/arm64/usr/games/balltoy" | grep -q 'ARM aarch64' || fail "the program is not an arm64 one"
+    # Fortify and the control-flow mark left out as for the amd64 package;
+    # its stack clash check reads only amd64 code ("unknown" here): the flag
+    # is checked above instead.
+    hardening-check --nofortify --nocfprotection "$work/arm64/usr/games/balltoy"
     no_fused_multiply_add "$work/arm64/usr/games/balltoy"
     rm -rf "$work"
     ;;
