@@ -336,8 +336,33 @@ void hold_button(const x_server &x)
     x.x({"xdotool", "mouseup", "1"});
 }
 
+namespace {
+
+// Whether the window shows more than one colour: the program's first frame,
+// drawn once its mouse is installed, and not the blank window before it.
+bool shows_a_frame(const x_server &x, const std::string &window, const scratch_dir &dir)
+{
+    BITMAP *shot = screenshot(x, window, dir.path());
+    if (!shot)
+        return false;
+    const int first = getpixel(shot, 0, 0);
+    bool more = false;
+    for (int y = 0; y < shot->h && !more; y++)
+        for (int x_at = 0; x_at < shot->w && !more; x_at++)
+            more = getpixel(shot, x_at, y) != first;
+    destroy_bitmap(shot);
+    return more;
+}
+
+}  // namespace
+
 void settle_pointer(const x_server &x, const std::string &window)
 {
+    // A slow start (the emulated build's) installs the mouse late.
+    scratch_dir dir;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
+    while (!shows_a_frame(x, window, dir) && std::chrono::steady_clock::now() < deadline)
+        sleep_for(0.05);
     sleep_for(0.6);
     move_pointer(x, window, 20, 460);
     sleep_for(0.3);
