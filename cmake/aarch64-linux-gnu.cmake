@@ -26,3 +26,8 @@ endif()
 
 # CPack would name the machine's own architecture.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+
+# The library's link is in the unpacked folder, its runtime where the loader
+# looks anyway: no run path, which would put the folder's name (and its
+# length) into the program.
+set(CMAKE_SKIP_RPATH ON CACHE BOOL "No run path in the arm64 programs")

@@ -23,20 +23,28 @@ multiarch=aarch64-linux-gnu
 
 fail() { echo "build-arm64: $*" >&2; exit 1; }
 
-# The -dev package of the same version as the installed runtime.
+# The -dev package of the same version as the installed runtime, unpacked
+# again when that version or this folder changes (its paths are absolute);
+# a download already there is kept.
 version=$(dpkg-query -W -f='${Version}' liballegro4.4:arm64)
-if [ "$(cat "$root/version" 2>/dev/null)" != "$version" ]; then
+stamp="$version $root"
+if [ "$(cat "$root/stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "Unpacking the graphics library's arm64 headers ($version) into $root"
-    rm -rf "$root"
-    mkdir -p "$root/download"
-    (cd "$root/download" && apt-get download "liballegro4-dev:arm64=$version") > "$out/download.log" 2>&1 ||
-        fail "cannot download liballegro4-dev:arm64 $version (see $out/download.log)"
-    dpkg-deb -x "$root"/download/*.deb "$root/sysroot"
+    rm -rf "$root/sysroot" "$root/stamp"
+    deb=$root/download/liballegro4-dev_$(echo "$version" | sed 's/:/%3a/')_arm64.deb  # as apt names it
+    if [ ! -f "$deb" ]; then
+        rm -rf "$root/download"
+        mkdir -p "$root/download"
+        (cd "$root/download" && apt-get download "liballegro4-dev:arm64=$version") > "$out/download.log" 2>&1 ||
+            fail "cannot download liballegro4-dev:arm64 $version (see $out/download.log)"
+    fi
+    [ -f "$deb" ] || fail "apt-get download gave no $deb"
+    dpkg-deb -x "$deb" "$root/sysroot"
     lib=$root/sysroot/usr/lib/$multiarch
     [ -f /usr/lib/$multiarch/liballeg.so.4.4 ] || fail "the library's arm64 runtime is not installed"
     ln -sf /usr/lib/$multiarch/liballeg.so.4.4 "$lib/liballeg.so"
     sed -i "s|^prefix=.*|prefix=$root/sysroot/usr|" "$lib/pkgconfig/allegro.pc"
-    echo "$version" > "$root/version"
+    echo "$stamp" > "$root/stamp"
 fi
 
 cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/aarch64-linux-gnu.cmake" \

@@ -42,9 +42,10 @@ if [ -n "$first_web_zip" ]; then
     scripts/build-web.sh > "$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
 fi
 if [ -n "$first_arm64_deb" ]; then
-    # The library's unpacked arm64 headers too, to spare fetching them again.
-    mkdir -p build/arm64
-    cp -a "$(dirname "$first_arm64_deb")/allegro" build/arm64/
+    # The library's arm64 headers as the first build downloaded them, to
+    # spare fetching them again (unpacked here anew, as their paths are absolute).
+    mkdir -p build/arm64/allegro
+    cp -a "$(dirname "$first_arm64_deb")/allegro/download" build/arm64/allegro/
     scripts/build-arm64.sh > "$work/arm64.log" 2>&1 || { cat "$work/arm64.log"; exit 1; }
 fi
 
