@@ -1,9 +1,11 @@
 # Installs into a scratch prefix and builds the Debian package, then checks
 # both hold the same files, laid out as Debian lays out a game, with the
-# paths filled in for where they were installed; that the package passes
-# lintian with no error and no warning; and that its desktop entry, AppStream
-# metainfo, manual page and changelog pass their own tools. Leaves the
-# package unpacked in ${WORK}/unpacked for the tests that run what it holds.
+# paths filled in for where they were installed; that an install is removed
+# whole through its manifest; that the package passes lintian with no error,
+# no warning and no hardening tag, and a hardened build's package blhc and
+# hardening-check; and that its desktop entry, AppStream metainfo, manual
+# page and changelog pass their own tools. Leaves the package unpacked in
+# ${WORK}/unpacked for the tests that run what it holds.
 cmake_minimum_required(VERSION 3.18)
 set(expected games/balltoy share/games/balltoy/ramka.bmp share/games/balltoy/0605015.bmp
              share/icons/hicolor/32x32/apps/balltoy.png share/pixmaps/balltoy.xpm
@@ -74,8 +76,8 @@ if(HARDENED)
   set(package_build ${WORK}/build)
   check(${CMAKE_COMMAND} -S ${SOURCE} -B ${package_build} -DBALLTOY_TESTS=OFF
         -DCMAKE_CXX_COMPILER=${CXX} "-DBALLTOY_MAINTAINER=${MAINTAINER}")
-  check(dpkg-architecture -q DEB_HOST_ARCH)
-  set(log "dpkg-buildpackage: info: host architecture ${out}")
+  load_cache(${package_build} READ_WITH_PREFIX package_ BALLTOY_DEB_HOST_ARCH)
+  set(log "dpkg-buildpackage: info: host architecture ${package_BALLTOY_DEB_HOST_ARCH}\n")
   check(${CMAKE_COMMAND} --build ${package_build} --target balltoy --verbose)
   file(WRITE ${WORK}/build.log "${log}${out}")
 endif()
@@ -88,14 +90,13 @@ if(NOT packaged STREQUAL installed)
 endif()
 check_paths(${WORK}/unpacked /usr)
 
-# Debian's own checks: an error or a warning fails, and so does any
-# hardening tag (some are only information).
+# Debian's own checks: an error or a warning fails, and for a hardened
+# build any hardening tag too (some are only information).
 check(lintian --fail-on error,warning --display-info ${deb})
-if(out MATCHES "[^\n]*hardening-[^\n]*")
-  message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
-endif()
-
 if(HARDENED)
+  if(out MATCHES "[^\n]*hardening-[^\n]*")
+    message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
+  endif()
   check(blhc --all ${WORK}/build.log)
   if(out)
     message(FATAL_ERROR "blhc: ${out}")
@@ -110,6 +111,10 @@ if(HARDENED)
     set(branch_note "AArch64 feature: BTI, PAC")
   endif()
   file(STRINGS ${WORK}/build.log compiles REGEX " -c ")
+  file(GLOB_RECURSE objects ${package_build}/CMakeFiles/*.o)
+  if(NOT compiles OR NOT objects)
+    message(FATAL_ERROR "no compile in the package's build log, or no object in ${package_build}")
+  endif()
   foreach(line ${compiles})
     foreach(flag -fstack-clash-protection ${branch_protection})
       if(NOT line MATCHES " ${flag} ")
@@ -119,7 +124,6 @@ if(HARDENED)
   endforeach()
   # The program's own code carries the control-flow marks, though the linker
   # drops them from the program: Debian 12's C start files lack them.
-  file(GLOB_RECURSE objects ${package_build}/CMakeFiles/*.o)
   foreach(object ${objects})
     check(readelf -n ${object})
     if(NOT out MATCHES "${branch_note}")
