@@ -2,11 +2,14 @@
 # Builds everything and runs every test:
 #   build/windows   the Windows build and its zip (scripts/build-windows.sh)
 #   build/web       the web build and its zip (scripts/build-web.sh)
+#   build/arm64     the arm64 build and its package (scripts/build-arm64.sh)
 #   build/test      the rules with no display, the whole program in real
 #                   windows on private Xvfb servers, a minute's soak, install
 #                   and package checks, clang-tidy; the Windows build's exe
 #                   and, under Wine, the program in its window; the web
-#                   build's page in headless Chromium
+#                   build's page in headless Chromium; the arm64 build's
+#                   logic tests and program under the emulator, and its
+#                   package, installed here with dpkg and removed again
 #   build/sanitize  the same (less clang-tidy, with a shorter soak) under
 #                   AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/fuzz      the picture loading under libFuzzer for a bounded time
@@ -18,7 +21,9 @@ jobs=$(nproc)
 
 scripts/build-windows.sh
 scripts/build-web.sh
-cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web"
+scripts/build-arm64.sh
+cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web" \
+    -DBALLTOY_ARM64_DIR="$PWD/build/arm64"
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs")
 

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Builds the Debian package, the Windows zip and, when one is given, the web
-# zip a second time, from a copy of the sources in a folder of another name,
+# Builds the Debian package, the Windows zip and, when they are given, the
+# web zip and the arm64 package a second time, from a copy of the sources in a folder of another name,
 # later and in another time zone, as a new user would (the README's
 # commands), and checks that each comes out byte for byte as the first
 # build's. (The umask is the same: cpack gives the .deb's three members the
 # modes it makes their files with.)
-#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP [FIRST_WEB_ZIP]
+#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP [FIRST_WEB_ZIP [FIRST_ARM64_DEB]]
+# (an empty FIRST_WEB_ZIP for none).
 set -eu
-source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4 first_web_zip=${5:-}
+source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4 first_web_zip=${5:-} first_arm64_deb=${6:-}
 copy=$work/another-checkout
 rm -rf "$work"
 mkdir -p "$copy"
@@ -40,16 +41,26 @@ if [ -n "$first_web_zip" ]; then
     cp -a "$source/tests/web/node_modules" tests/web/
     scripts/build-web.sh > "$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
 fi
+if [ -n "$first_arm64_deb" ]; then
+    # The library's arm64 headers as the first build downloaded them, to
+    # spare fetching them again (unpacked here anew, as their paths are absolute).
+    mkdir -p build/arm64/allegro
+    cp -a "$(dirname "$first_arm64_deb")/allegro/download" build/arm64/allegro/
+    scripts/build-arm64.sh > "$work/arm64.log" 2>&1 || { cat "$work/arm64.log"; exit 1; }
+fi
 
 status=0
-second_deb=$(ls "$work"/deb/*.deb)
-if ! cmp "$first_deb" "$second_deb"; then
-    echo "the package differs; its files, first and second build:"
-    dpkg-deb -c "$first_deb" > "$work/first.list"
-    dpkg-deb -c "$second_deb" > "$work/second.list"
-    diff "$work/first.list" "$work/second.list" || true
-    status=1
-fi
+# NAME FIRST SECOND: compares two Debian packages, listing their files when they differ.
+compare_debs() {
+    if ! cmp "$2" "$3"; then
+        echo "the $1 package differs; its files, first and second build:"
+        dpkg-deb -c "$2" > "$work/first.$1.list"
+        dpkg-deb -c "$3" > "$work/second.$1.list"
+        diff "$work/first.$1.list" "$work/second.$1.list" || true
+        status=1
+    fi
+}
+compare_debs native "$first_deb" "$(ls "$work"/deb/*.deb)"
 # NAME FIRST SECOND: compares two zips, listing their files when they differ.
 compare_zips() {
     if ! cmp "$2" "$3"; then
@@ -62,5 +73,6 @@ compare_zips() {
 }
 compare_zips windows "$first_zip" "$(ls build/windows/balltoy-*-win64.zip)"
 [ -z "$first_web_zip" ] || compare_zips web "$first_web_zip" "$(ls build/web/balltoy-*-web.zip)"
+[ -z "$first_arm64_deb" ] || compare_debs arm64 "$first_arm64_deb" "build/arm64/$(basename "$first_arm64_deb")"
 [ "$status" -eq 0 ] && echo "the packages are the same byte for byte" && rm -rf "$work"
 exit "$status"

@@ -90,10 +90,10 @@ bool frame_or_mix(BITMAP *shot, int x0, int y0, int x1, int y1, Pixel pixel)
 toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_place &place)
     : kind(kind)
 {
-    if (kind == build::x11) {
+    if (kind != build::windows) {
         folder = dir.file(place.folder_name.empty() ? "balltoy" : place.folder_name);
         fs::create_directory(folder);
-        fs::copy_file(BALLTOY_EXE, fs::path(folder) / "balltoy");
+        fs::copy_file(kind == build::arm64 ? BALLTOY_ARM64_EXE : BALLTOY_EXE, fs::path(folder) / "balltoy");
         for (const char *name : {"ramka.bmp", "0605015.bmp"})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
     } else {
@@ -114,7 +114,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
     }
     if (place.prepare)
         place.prepare(folder, start);
-    if (kind == build::x11) {
+    if (kind != build::windows) {
         start_x11(folder + "/balltoy", env);
         return;
     }
@@ -124,25 +124,32 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
                                     dir.file("stdout.txt"));
 }
 
-toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start)
-    : kind(build::x11), start(start)
+toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start, build kind)
+    : kind(kind), start(start)
 {
     start_x11(exe, env);
 }
 
-// With the stand-in xmessage first in PATH.
+// With the stand-in xmessage first in PATH; the arm64 build under the
+// emulator, which runs the stand-in natively.
 void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
 {
     fs::create_directory(dir.file("bin"));
     write_file(dir.file("bin/xmessage"), xmessage_stub, true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-    toy = std::make_unique<process>(std::vector<std::string>{exe}, env, start, dir.file("stdout.txt"),
-                                    dir.file("stderr.txt"));
+    std::vector<std::string> command;
+    if (kind == build::arm64) {
+        std::istringstream emulator(BALLTOY_ARM64_EMULATOR);
+        for (std::string word; emulator >> word;)
+            command.push_back(word);
+    }
+    command.push_back(exe);
+    toy = std::make_unique<process>(command, env, start, dir.file("stdout.txt"), dir.file("stderr.txt"));
 }
 
 std::string toy_run::find_window(const x_server &x, double seconds) const
 {
-    return ::find_window(x, seconds, kind == build::x11 ? BALLTOY_WM_CLASS : wine_class);
+    return ::find_window(x, seconds, kind == build::windows ? wine_class : BALLTOY_WM_CLASS);
 }
 
 std::string toy_run::printed()
@@ -152,12 +159,12 @@ std::string toy_run::printed()
 
 std::string toy_run::printed_errors()
 {
-    return kind == build::x11 ? read_file(dir.file("stderr.txt")) : "";
+    return kind != build::windows ? read_file(dir.file("stderr.txt")) : "";
 }
 
 std::string toy_run::shown()
 {
-    if (kind == build::x11)
+    if (kind != build::windows)
         return read_file(dir.file("bin/message.txt"));
     std::string text = printed();  // Wine's trace of the box, with its quotes escaped
     for (size_t at; (at = text.find("\\\"")) != std::string::npos;)
@@ -371,8 +378,33 @@ void hold_button(const x_server &x)
     x.x({"xdotool", "mouseup", "1"});
 }
 
+namespace {
+
+// Whether the window shows more than one colour: the program's first frame,
+// drawn once its mouse is installed, and not the blank window before it.
+bool shows_a_frame(const x_server &x, const std::string &window, const scratch_dir &dir)
+{
+    BITMAP *shot = screenshot(x, window, dir.path());
+    if (!shot)
+        return false;
+    const int first = getpixel(shot, 0, 0);
+    bool more = false;
+    for (int y = 0; y < shot->h && !more; y++)
+        for (int x_at = 0; x_at < shot->w && !more; x_at++)
+            more = getpixel(shot, x_at, y) != first;
+    destroy_bitmap(shot);
+    return more;
+}
+
+}  // namespace
+
 void settle_pointer(const x_server &x, const std::string &window)
 {
+    // A slow start (the emulated build's) installs the mouse late.
+    scratch_dir dir;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
+    while (!shows_a_frame(x, window, dir) && std::chrono::steady_clock::now() < deadline)
+        sleep_for(0.05);
     sleep_for(0.6);
     move_pointer(x, window, 20, 460);
     sleep_for(0.3);

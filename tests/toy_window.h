@@ -14,7 +14,9 @@
 
 struct BITMAP;
 
-enum class build { x11, windows };
+// The X11 build, the Windows build (run under Wine) and the arm64 build (run
+// under the user-mode emulator, with the machine's arm64 libraries).
+enum class build { x11, windows, arm64 };
 
 // Whether a build's tests give the X server a window manager. Wine's do, as
 // every desktop has one: without one, Wine waits two seconds for it each time
@@ -34,7 +36,7 @@ void tap_button(const x_server &x);
 // Where the program is, and where it is started.
 struct toy_place {
     // The name of the program's folder, in the scratch folder: "" for
-    // "balltoy" (X11) or the zip's own folder (Windows).
+    // "balltoy" (X11, arm64) or the zip's own folder (Windows).
     std::string folder_name;
     // Started in an empty folder of its own, not in the program's folder.
     bool elsewhere = false;
@@ -53,8 +55,9 @@ struct toy_run {
     std::unique_ptr<process> toy;
 
     toy_run(build kind, const std::vector<std::string> &env, const toy_place &place = {});
-    // The X11 build installed elsewhere, started in `start` as it is.
-    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start);
+    // An X11 or arm64 build installed elsewhere, started in `start` as it is.
+    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start,
+            build kind = build::x11);
 
     // The program's main window, or "" after the given time.
     std::string find_window(const x_server &x, double seconds) const;

@@ -1,6 +1,6 @@
 // The whole program in a real window on a private X server, as built for
-// X11 and for Windows (under Wine): what it shows, how it follows the
-// pointer, how it ends, and how it fails at start-up.
+// X11, for Windows (under Wine) and for arm64 (under the emulator): what it
+// shows, how it follows the pointer, how it ends, and how it fails at start-up.
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,9 +41,19 @@ std::string case_name(const testing::TestParamInfo<window_case> &i)
     return "depth" + std::to_string(i.param.depth);
 }
 
+const char *build_name(build kind)
+{
+    switch (kind) {
+    case build::x11: return "X11";
+    case build::windows: return "Windows";
+    case build::arm64: return "arm64";
+    }
+    return "?";
+}
+
 void PrintTo(const window_case &c, std::ostream *out)
 {
-    *out << (c.kind == build::x11 ? "X11" : "Windows") << " build, display depth " << c.depth;
+    *out << build_name(c.kind) << " build, display depth " << c.depth;
 }
 
 class Window : public testing::TestWithParam<window_case> {};
@@ -133,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(X11, Window, testing::Values(window_case{build::x11, 24
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, Window,
                          testing::Values(window_case{build::windows, 24}, window_case{build::windows, 16}), case_name);
+INSTANTIATE_TEST_SUITE_P(Arm64, Window, testing::Values(window_case{build::arm64, 24}, window_case{build::arm64, 16}),
+                         case_name);
 
 // The window's close button: the request a window manager sends, while the
 // ball waits and while it flies, ends the program as Esc does, with 0.
@@ -144,7 +156,7 @@ struct close_case {
 
 void PrintTo(const close_case &c, std::ostream *out)
 {
-    *out << (c.kind == build::x11 ? "X11" : "Windows") << " build, "
+    *out << build_name(c.kind) << " build, "
          << (c.openbox ? "closed by openbox" : "sent WM_DELETE_WINDOW") << (c.flying ? ", flying" : ", waiting");
 }
 
@@ -572,7 +584,8 @@ TEST(Package, IconsAreTheProgramsIcon)
 
 // Where the program finds its pictures when started outside its own folder:
 // the working directory's first, then its own.
-enum class program_copy { x11_build, windows_build, package, prefix };
+// The arm64 package is the one installed on this machine with dpkg (its tests' fixture).
+enum class program_copy { x11_build, windows_build, package, prefix, arm64_package };
 enum class start_with { nothing, own_frame, broken_frame };
 
 struct search_case {
@@ -595,6 +608,8 @@ std::string search_case_name(const testing::TestParamInfo<search_case> &i)
 // The installed program, as its desktop entry names it.
 std::string installed_program(program_copy which)
 {
+    if (which == program_copy::arm64_package)
+        return entry_value(read_file("/usr/share/applications/balltoy.desktop"), "Exec");
     const std::string root = which == program_copy::package ? package_root + "/usr" : install_prefix;
     const std::string exec = entry_value(read_file(root + "/share/applications/balltoy.desktop"), "Exec");
     return which == program_copy::package ? package_root + exec : exec;
@@ -637,7 +652,8 @@ TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
         run = std::make_unique<toy_run>(kind, std::vector<std::string>{x.env()}, place);
     } else {
         fill(start.path());
-        run = std::make_unique<toy_run>(std::vector<std::string>{x.env()}, installed_program(c.which), start.path());
+        run = std::make_unique<toy_run>(std::vector<std::string>{x.env()}, installed_program(c.which), start.path(),
+                                        c.which == program_copy::arm64_package ? build::arm64 : build::x11);
     }
     if (c.start == start_with::broken_frame) {
         // Refused, not swapped for the program's own: the user put it there.
@@ -670,6 +686,8 @@ INSTANTIATE_TEST_SUITE_P(Package, PictureSearch, testing::Values(
     search_case{"InstalledBrokenFrame", program_copy::package, start_with::broken_frame, ""},
     search_case{"AnyPrefix", program_copy::prefix, start_with::nothing, ""},
     search_case{"AnyPrefixOwnFrame", program_copy::prefix, start_with::own_frame, ""}), search_case_name);
+INSTANTIATE_TEST_SUITE_P(Arm64Package, PictureSearch, testing::Values(
+    search_case{"Installed", program_copy::arm64_package, start_with::nothing, ""}), search_case_name);
 
 // A picture found nowhere: the message names every place looked in.
 TEST(StartUp, AMissingPictureNamesThePlacesLookedIn)
@@ -797,14 +815,17 @@ TEST_P(OddPicture, RunsOrEndsWithItsMessage)
     run.expect_ends_on_esc(x, window);
 }
 
-// Every case on X11; on Windows a missing frame and a broken sprite, at both depths.
+// Every case on X11; on Windows a missing frame and a broken sprite, at
+// both depths; on arm64, whose loading the emulated logic tests cover, the
+// broken sprite.
 std::vector<odd_picture_case> odd_pictures(build kind)
 {
     std::vector<odd_picture_case> cases;
     for (const picture_cases::picture_case &c : picture_cases::all(BALLTOY_DATA_DIR)) {
-        if (kind == build::x11)
+        const std::string name = c.name;
+        if (kind == build::x11 || (kind == build::arm64 && name == "sprite_not_a_bmp"))
             cases.push_back({{kind, 24}, c});
-        else if (std::string(c.name) == "frame_missing" || std::string(c.name) == "sprite_not_a_bmp")
+        else if (kind == build::windows && (name == "frame_missing" || name == "sprite_not_a_bmp"))
             for (int depth : {24, 16})
                 cases.push_back({{kind, depth}, c});
     }
@@ -814,10 +835,11 @@ std::vector<odd_picture_case> odd_pictures(build kind)
 std::string odd_picture_name(const testing::TestParamInfo<odd_picture_case> &i)
 {
     const std::string name = i.param.picture.name;
-    return i.param.where.kind == build::x11 ? name : name + "_depth" + std::to_string(i.param.where.depth);
+    return i.param.where.kind != build::windows ? name : name + "_depth" + std::to_string(i.param.where.depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, OddPicture, testing::ValuesIn(odd_pictures(build::x11)), odd_picture_name);
 INSTANTIATE_TEST_SUITE_P(Windows, OddPicture, testing::ValuesIn(odd_pictures(build::windows)), odd_picture_name);
+INSTANTIATE_TEST_SUITE_P(Arm64, OddPicture, testing::ValuesIn(odd_pictures(build::arm64)), odd_picture_name);
 
 }  // namespace
