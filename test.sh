@@ -18,6 +18,10 @@ set -eu
 cd "$(dirname "$0")"
 scripts/install-packages.sh test
 jobs=$(nproc)
+# Many tests mostly wait (for a window, a frame, Wine, a minute's soak):
+# twice as many run at once as there are cores, so that the compilers and
+# clang-tidy have the cores meanwhile. No verdict hangs on the speed.
+tests_at_once=$((2 * jobs))
 
 scripts/build-windows.sh
 scripts/build-web.sh
@@ -25,12 +29,12 @@ scripts/build-arm64.sh
 cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web" \
     -DBALLTOY_ARM64_DIR="$PWD/build/arm64"
 cmake --build build/test -j "$jobs"
-(cd build/test && ctest --output-on-failure -j "$jobs")
+(cd build/test && ctest --output-on-failure -j "$tests_at_once")
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBALLTOY_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
 (cd build/sanitize && BALLTOY_SOAK_SECONDS=${BALLTOY_SANITIZE_SOAK_SECONDS:-8} \
-    ctest --output-on-failure -j "$jobs" --label-exclude lint)
+    ctest --output-on-failure -j "$tests_at_once" --label-exclude lint)
 
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLTOY_FUZZ=ON \
     -DBALLTOY_FUZZ_SECONDS="${BALLTOY_FUZZ_SECONDS:-45}"

@@ -25,6 +25,13 @@ fi
 
 cd "$copy"
 export TZ=XYZ-13  # thirteen hours east of UTC
+# The Windows and web builds take the first build's library (built from the
+# same sources and patches, and the same when built again in two clones),
+# to spare the time of building it again: what is checked here is the
+# program's build and its packing.
+first_windows_lib=$(dirname "$first_zip")/allegro
+mkdir -p build/windows/allegro
+cp -a "$first_windows_lib/install" "$first_windows_lib/stamp" build/windows/allegro/
 scripts/build-windows.sh > "$work/windows.log" 2>&1 || { cat "$work/windows.log"; exit 1; }
 {
     cmake -S . -B build/package -DBALLTOY_TESTS=OFF &&
@@ -32,9 +39,7 @@ scripts/build-windows.sh > "$work/windows.log" 2>&1 || { cat "$work/windows.log"
         (cd build/package && cpack -G DEB -B "$work/deb")
 } > "$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 if [ -n "$first_web_zip" ]; then
-    # The web build takes the first build's library (built from the same
-    # sources, and the same when built again) and the tests' npm package
-    # from it, to spare the time of building and fetching them again.
+    # The tests' npm package too, to spare fetching it again.
     first_lib=$(dirname "$first_web_zip")/allegro
     mkdir -p build/web/allegro
     cp -a "$first_lib/install" "$first_lib/stamp" build/web/allegro/
