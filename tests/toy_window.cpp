@@ -398,13 +398,22 @@ bool shows_a_frame(const x_server &x, const std::string &window, const scratch_d
 
 }  // namespace
 
+bool wait_for_first_frame(const x_server &x, const std::string &window)
+{
+    scratch_dir dir;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
+    while (!shows_a_frame(x, window, dir)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        sleep_for(0.05);
+    }
+    return true;
+}
+
 void settle_pointer(const x_server &x, const std::string &window)
 {
     // A slow start (the emulated build's) installs the mouse late.
-    scratch_dir dir;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
-    while (!shows_a_frame(x, window, dir) && std::chrono::steady_clock::now() < deadline)
-        sleep_for(0.05);
+    wait_for_first_frame(x, window);
     sleep_for(0.6);
     move_pointer(x, window, 20, 460);
     sleep_for(0.3);

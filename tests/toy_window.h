@@ -127,3 +127,6 @@ long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector
 void move_pointer(const x_server &x, const std::string &window, int px, int py);
 // The pointer's first moves after start-up are misread: wait, then make a throwaway move.
 void settle_pointer(const x_server &x, const std::string &window);
+// Screenshots until the window shows the program's first frame, drawn once
+// start-up is done (the window appears before that); false after a while.
+bool wait_for_first_frame(const x_server &x, const std::string &window);

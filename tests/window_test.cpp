@@ -487,6 +487,9 @@ TEST(WindowDescription, GivesItsNameIconProcessAndMachine)
     toy_run run(build::x11, {x.env()});
     const std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
+    // The window is there while the library sets the mode; the program
+    // describes it once the mode is set, before its first frame.
+    ASSERT_TRUE(wait_for_first_frame(x, window)) << "the window shows no frame";
 
     // The library names the window after the program's file.
     std::string type;
