@@ -18,6 +18,29 @@ display_ptr open_display(const std::string &display)
     return {XOpenDisplay(display.c_str()), XCloseDisplay};
 }
 
+// A property of the window as Xlib gives it: its type and format, and its
+// first `length` items (Xlib's 32-bit items are longs); no data if it has none.
+struct window_property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    std::unique_ptr<unsigned char, decltype(&XFree)> data{nullptr, XFree};
+};
+
+window_property read_property(Display *d, const std::string &window, const std::string &name, Atom type,
+                              long length)
+{
+    window_property p;
+    unsigned long left = 0;
+    unsigned char *data = nullptr;
+    const int read = XGetWindowProperty(d, std::stoul(window), XInternAtom(d, name.c_str(), False), 0, length,
+                                        False, type, &p.type, &p.format, &p.count, &left, &data);
+    p.data.reset(data);
+    if (read != Success)
+        p.data.reset();
+    return p;
+}
+
 }  // namespace
 
 std::vector<uint32_t> window_icon(const std::string &display, const std::string &window, int &w, int &h)
@@ -55,75 +78,48 @@ std::vector<uint32_t> net_wm_icon(const std::string &display, const std::string 
     std::vector<uint32_t> pixels;
     w = h = 0;
     const display_ptr connection = open_display(display);
-    Display *d = connection.get();
-    if (!d)
+    if (!connection)
         return pixels;
-    Atom type;
-    int format;
-    unsigned long count, left;
-    unsigned char *data = nullptr;
     // The first icon of the list: width, height, then that many ARGB values.
-    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, "_NET_WM_ICON", False), 0, 2 + 256 * 256, False,
-                           XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
-        data && format == 32 && count >= 2) {
-        const auto *values = reinterpret_cast<const unsigned long *>(data);  // Xlib's 32-bit items are longs
-        const unsigned long iw = values[0], ih = values[1];
-        if (count >= 2 + iw * ih) {
-            w = static_cast<int>(iw);
-            h = static_cast<int>(ih);
-            for (unsigned long i = 0; i < iw * ih; i++)
-                pixels.push_back(static_cast<uint32_t>(values[2 + i]));
-        }
+    const window_property p = read_property(connection.get(), window, "_NET_WM_ICON", XA_CARDINAL, 2 + 256 * 256);
+    if (!p.data || p.format != 32 || p.count < 2)
+        return pixels;
+    const auto *values = reinterpret_cast<const unsigned long *>(p.data.get());
+    const unsigned long iw = values[0], ih = values[1];
+    if (p.count >= 2 + iw * ih) {
+        w = static_cast<int>(iw);
+        h = static_cast<int>(ih);
+        for (unsigned long i = 0; i < iw * ih; i++)
+            pixels.push_back(static_cast<uint32_t>(values[2 + i]));
     }
-    if (data)
-        XFree(data);
     return pixels;
 }
 
 std::string text_property(const std::string &display, const std::string &window, const std::string &name,
                           std::string &type)
 {
-    std::string text;
     type.clear();
     const display_ptr connection = open_display(display);
-    Display *d = connection.get();
-    if (!d)
-        return text;
-    Atom type_atom;
-    int format;
-    unsigned long count, left;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, name.c_str(), False), 0, 4096, False,
-                           AnyPropertyType, &type_atom, &format, &count, &left, &data) == Success &&
-        data && type_atom != None && format == 8) {
-        char *type_name = XGetAtomName(d, type_atom);
-        type = type_name;
-        XFree(type_name);
-        text.assign(reinterpret_cast<const char *>(data), count);
-    }
-    if (data)
-        XFree(data);
-    return text;
+    if (!connection)
+        return "";
+    const window_property p = read_property(connection.get(), window, name, AnyPropertyType, 4096);
+    if (!p.data || p.type == None || p.format != 8)
+        return "";
+    char *type_name = XGetAtomName(connection.get(), p.type);
+    type = type_name;
+    XFree(type_name);
+    return {reinterpret_cast<const char *>(p.data.get()), p.count};
 }
 
 long cardinal_property(const std::string &display, const std::string &window, const std::string &name)
 {
-    long value = -1;
     const display_ptr connection = open_display(display);
-    Display *d = connection.get();
-    if (!d)
-        return value;
-    Atom type;
-    int format;
-    unsigned long count, left;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, std::stoul(window), XInternAtom(d, name.c_str(), False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &left, &data) == Success &&
-        data && type == XA_CARDINAL && format == 32 && count == 1)
-        value = *reinterpret_cast<const long *>(data);  // Xlib's 32-bit items are longs
-    if (data)
-        XFree(data);
-    return value;
+    if (!connection)
+        return -1;
+    const window_property p = read_property(connection.get(), window, name, XA_CARDINAL, 1);
+    if (!p.data || p.type != XA_CARDINAL || p.format != 32 || p.count != 1)
+        return -1;
+    return *reinterpret_cast<const long *>(p.data.get());
 }
 
 bool send_close_request(const std::string &display, const std::string &window)
