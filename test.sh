@@ -33,10 +33,18 @@ cmake --build build/test -j "$jobs"
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBALLTOY_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-(cd build/sanitize && BALLTOY_SOAK_SECONDS=${BALLTOY_SANITIZE_SOAK_SECONDS:-8} \
-    ctest --output-on-failure -j "$tests_at_once" --label-exclude lint)
-
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLTOY_FUZZ=ON \
     -DBALLTOY_FUZZ_SECONDS="${BALLTOY_FUZZ_SECONDS:-45}"
 cmake --build build/fuzz -j "$jobs" --target fuzz_picture
-(cd build/fuzz && ctest --output-on-failure -L fuzz)
+
+# The fuzzer runs for a set time on one core: beside the sanitizer build's
+# tests rather than after them. Its report follows theirs.
+(cd build/fuzz && ctest --output-on-failure -L fuzz) > build/fuzz/ctest.log 2>&1 &
+fuzzing=$!
+sanitized=0
+(cd build/sanitize && BALLTOY_SOAK_SECONDS=${BALLTOY_SANITIZE_SOAK_SECONDS:-8} \
+    ctest --output-on-failure -j "$tests_at_once" --label-exclude lint) || sanitized=$?
+fuzzed=0
+wait "$fuzzing" || fuzzed=$?
+cat build/fuzz/ctest.log
+[ "$sanitized" -eq 0 ] && [ "$fuzzed" -eq 0 ]
