@@ -1,4 +1,4 @@
-/* The web platform's system driver and the lists of its drivers.
+/* The web platform's system driver (its drivers' lists: webdrivers.c).
  *
  * A program runs on the page's own thread, so nothing here waits: a message
  * is handed to the page, and giving up the processor means letting the
@@ -80,7 +80,7 @@ SYSTEM_DRIVER system_web =
    NULL,                    /* destroy_mutex */
    NULL,                    /* lock_mutex */
    NULL,                    /* unlock_mutex */
-   NULL,                    /* gfx_drivers: the lists below */
+   NULL,                    /* gfx_drivers: the lists in webdrivers.c */
    NULL,                    /* digi_drivers */
    NULL,                    /* midi_drivers */
    NULL,                    /* keyboard_drivers */
@@ -88,44 +88,3 @@ SYSTEM_DRIVER system_web =
    NULL,                    /* joystick_drivers */
    NULL                     /* timer_drivers */
 };
-
-_DRIVER_INFO _system_driver_list[] =
-{
-   { SYSTEM_WEB,   &system_web,   TRUE  },
-   { SYSTEM_NONE,  &system_none,  FALSE },
-   { 0,            NULL,          0     }
-};
-
-_DRIVER_INFO _gfx_driver_list[] =
-{
-   { GFX_WEB,      &gfx_web,      TRUE  },
-   { 0,            NULL,          0     }
-};
-
-_DRIVER_INFO _keyboard_driver_list[] =
-{
-   { KEYBOARD_WEB, &keyboard_web, TRUE  },
-   { 0,            NULL,          0     }
-};
-
-_DRIVER_INFO _mouse_driver_list[] =
-{
-   { MOUSE_WEB,    &mouse_web,    TRUE  },
-   { 0,            NULL,          0     }
-};
-
-_DRIVER_INFO _timer_driver_list[] =
-{
-   { TIMER_WEB,    &timer_web,    TRUE  },
-   { 0,            NULL,          0     }
-};
-
-/* No sound or joystick drivers yet: the library falls back to none. */
-BEGIN_DIGI_DRIVER_LIST
-END_DIGI_DRIVER_LIST
-
-BEGIN_MIDI_DRIVER_LIST
-END_MIDI_DRIVER_LIST
-
-BEGIN_JOYSTICK_DRIVER_LIST
-END_JOYSTICK_DRIVER_LIST
