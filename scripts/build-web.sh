@@ -11,8 +11,9 @@
 #
 # The graphics library is built here once, with Debian's emscripten, from
 # Debian's source package (fetched and checked as for the Windows build) and
-# the project's own web platform for it (web/allegro), and kept in
-# build/web/allegro until the platform or the scripts change.
+# the project's own web platform for it (web/allegro, with its one patch to
+# the library in patches/allegro4.4-web), and kept in build/web/allegro until
+# the platform, the patch or the scripts change.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -30,8 +31,9 @@ fail() { echo "build-web: $*" >&2; exit 1; }
 
 build_library() {
     unpack_source "$lib"
-    patch -d "$lib/src" -p1 --forward --batch --quiet < web/allegro/alconfig.patch ||
-        fail "web/allegro/alconfig.patch does not apply"
+    for p in patches/allegro4.4-web/*.patch; do
+        patch -d "$lib/src" -p1 --forward --batch --quiet < "$p" || fail "$p does not apply"
+    done
     emcmake cmake -S web/allegro -B "$lib/build" -DALLEGRO_SOURCE="$lib/src" \
         -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$lib/install" > "$lib/configure.log" 2>&1 ||
         fail "configuring the library failed (see $lib/configure.log)"
@@ -41,8 +43,8 @@ build_library() {
     install -D -m 644 "$lib/src/docs/txt/license.txt" "$lib/install/share/doc/allegro/license.txt"
 }
 
-# The library is rebuilt when its platform or the scripts change.
-stamp=$(find web/allegro -type f | LC_ALL=C sort | xargs cat "$0" scripts/library-source.sh | sha256sum | cut -d' ' -f1)
+# The library is rebuilt when its platform, its patch or the scripts change.
+stamp=$(find web/allegro patches/allegro4.4-web -type f | LC_ALL=C sort | xargs cat "$0" scripts/library-source.sh | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$lib/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$lib/install/lib/liballeg.a" ]; then
     echo "Building the graphics library for the web in $lib"
     build_library
