@@ -1,5 +1,8 @@
 #include "platform.h"
 
+// What the page and the library's web platform rely on of each other:
+// web/allegro/include/allegro/platform/alweb.h.
+
 // The page gives the toy its title and icon, and the canvas is the window:
 // nothing to set before or after the library opens it.
 void prepare_window() {}

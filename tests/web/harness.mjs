@@ -3,7 +3,8 @@
 // driven by puppeteer-core, the canvas read back, and the frames the library
 // composes natively (native_frames) to hold it against. Whatever is started
 // here is stopped by its process id when the run ends: passing, failing, or
-// ended by a signal.
+// ended by a signal. What the page and the library's web platform rely on
+// of each other: web/allegro/include/allegro/platform/alweb.h.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';

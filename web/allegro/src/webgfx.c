@@ -4,7 +4,8 @@
  * Every blit to the screen copies the whole frame to the canvas and then
  * waits for the browser's next animation frame. So a program's own loop,
  * which never returns to the browser, runs as it is, each pass one frame
- * on the display; and the page stays alive between the passes. */
+ * on the display; and the page stays alive between the passes. What the
+ * page gives it: alweb.h. */
 #include <emscripten.h>
 #include <string.h>
 

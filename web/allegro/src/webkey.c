@@ -1,5 +1,6 @@
 /* The web platform's keyboard driver: the page's key events, wherever the
- * page has the focus, by the physical key (KeyboardEvent.code). */
+ * page has the focus, by the physical key (KeyboardEvent.code). The
+ * events it listens to: alweb.h. */
 #include <emscripten/html5.h>
 #include <stdlib.h>
 #include <string.h>

@@ -13,7 +13,7 @@
  * frame, so that a pass of a program that reads the button once a frame
  * sees it even for a tap, whose whole touch the browser may deliver at one
  * instant. Pressing on touchstart instead would release the ball before the
- * finger had aimed it. */
+ * finger had aimed it. The events it listens to: alweb.h. */
 #include <emscripten.h>
 #include <emscripten/html5.h>
 

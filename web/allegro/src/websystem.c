@@ -15,8 +15,7 @@
 #endif
 
 /* A message must reach the person at the page, who does not look at the
- * browser's console: the page shows it where it defines allegroMessage,
- * else the browser does in a dialogue. */
+ * browser's console (Module.allegroMessage: alweb.h). */
 EM_JS(void, web_show_message, (const char *text), {
    const message = UTF8ToString(text);
    console.error(message);

@@ -2,7 +2,8 @@
 #ifndef AINTWEB_H
 #define AINTWEB_H
 
-/* The element the screen is shown on, and the mouse read from. */
+/* The element the screen is shown on, and the mouse read from: the page's
+ * side of it is in alweb.h. */
 #define WEB_CANVAS "#canvas"
 
 /* Hands control to the browser for `ms` milliseconds (0: until its next

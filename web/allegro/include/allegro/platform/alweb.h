@@ -1,4 +1,39 @@
-/* The web platform's drivers, for programs that name them. */
+/* The web platform's drivers, for programs that name them; and what a
+ * program's page and this platform rely on of each other, written here once
+ * (web/index.html.in is the toy's page).
+ *
+ * The page gives the program:
+ * - A <canvas id="canvas"> (WEB_CANVAS, aintweb.h), shown at any CSS size
+ *   (the mouse driver maps a position to the pixel under it), with CSS
+ *   touch-action: none (else the browser takes a finger's drag as a pan).
+ *   The graphics driver sets its width and height to the screen's, puts each
+ *   frame into its 2D context, shows or hides the pointer over it, and
+ *   clears it on exit.
+ * - Module.allegroMessage(text), if it likes: allegro_message's text goes
+ *   there (else to alert), and to console.error either way.
+ * - Module.onFrameShown(), if it likes: called after each frame is put.
+ *
+ * The page starts main itself, as Module.ccall('main', 'number', [], [],
+ * {async: true}): the program is linked with -sINVOKE_RUN=0 and exports
+ * ccall, FS, main and allegro_exit (web.cmake). The promise gives main's
+ * status, which emscripten's own start loses once main has waited; an exit()
+ * before the first wait comes as a thrown ExitStatus. Once main has
+ * returned, the page calls allegro_exit the same way, as a process's exit
+ * would: the drivers take their listeners off the page and clear the
+ * canvas, and main may be started again.
+ *
+ * The drivers listen, and the page leaves these events to them:
+ * - mouse: pointermove, pointerdown, contextmenu and wheel on the canvas,
+ *   pointerup on the window;
+ * - keyboard: keydown, keyup and blur on the window, by KeyboardEvent.code;
+ *   a page presses a key for the program by sending it there (the toy's
+ *   page ends it with an Escape keydown, and its keyup once main returned).
+ *
+ * The program runs on the page's thread: the browser runs only while the
+ * program blits to the screen (until the next animation frame), rests or
+ * yields. Its working directory is the page's file system (Module.FS): what
+ * the page packs or writes there, the program reads.
+ */
 #ifndef ALWEB_H
 #define ALWEB_H
 
