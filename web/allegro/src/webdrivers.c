@@ -1,5 +1,4 @@
-/* The lists the library picks the web platform's drivers from, as each of
- * its platforms has them in a file of their own. */
+/* The lists the library picks the web platform's drivers from. */
 #include "allegro.h"
 
 #ifndef ALLEGRO_WEB

@@ -11,7 +11,8 @@
  *   clears it on exit.
  * - Module.allegroMessage(text), if it likes: allegro_message's text goes
  *   there (else to alert), and to console.error either way.
- * - Module.onFrameShown(), if it likes: called after each frame is put.
+ * - Module.onFrameShown(), if it likes: called after each frame is on the
+ *   canvas.
  *
  * The page starts main itself, as Module.ccall('main', 'number', [], [],
  * {async: true}): the program is linked with -sINVOKE_RUN=0 and exports
