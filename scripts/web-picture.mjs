@@ -1,4 +1,4 @@
-// The README's pictures of the page: the toy in headless Chromium, aimed at
+// The pictures of the page in README.md and docs/web.md: the toy in headless Chromium, aimed at
 // the toy's pixel (X, Y), the whole page as a person sees it; on a desktop
 // browser's window, or with `phone` on a phone's screen, aimed by a finger.
 //   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone]
