@@ -1,5 +1,5 @@
 #!/bin/sh
-# Remakes the pictures of README.md and docs/web.md:
+# Remakes the README's pictures:
 #   docs/balltoy.png  the real window under Xvfb, aimed, the speed line showing
 #   docs/flight.gif   a flight with several turns, frame by frame through the
 #                     program's own rules and drawing (the same GIF every time)

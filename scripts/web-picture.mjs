@@ -1,7 +1,6 @@
-// The pictures of the page in README.md and docs/web.md: the toy in
-// headless Chromium, aimed at the toy's pixel (X, Y), the whole page as a
-// person sees it; on a desktop browser's window, or with `phone` on a
-// phone's screen, aimed by a finger.
+// The README's pictures of the page: the toy in headless Chromium, aimed at
+// the toy's pixel (X, Y), the whole page as a person sees it; on a desktop
+// browser's window, or with `phone` on a phone's screen, aimed by a finger.
 //   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone]
 import {openToy, pointTo, shownAt, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
 
