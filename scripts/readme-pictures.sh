@@ -23,25 +23,21 @@ echo "wrote docs/web.png"
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-phone.png" "$aim_x" "$aim_y" phone
 echo "wrote docs/web-phone.png"
 
-display=:$(shuf -i 200-30000 -n 1)
-
-Xvfb "$display" -screen 0 640x560x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-toy=""
-cleanup() { [ -n "$toy" ] && kill "$toy" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
-trap cleanup EXIT
-export DISPLAY=$display
-until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
-
-(cd "$bin" && exec ./balltoy) &
-toy=$!
-until window=$(xdotool search --onlyvisible --class Balltoy 2>/dev/null | head -n 1) && [ -n "$window" ]; do
-    sleep 0.1
-done
-sleep 0.6                      # the first moves after start-up are misread
-xdotool mousemove --sync --window "$window" 20 460
-sleep 0.3
-xdotool mousemove --sync --window "$window" "$aim_x" "$aim_y"
-sleep 0.5
-import -window "$window" -strip "$top/docs/balltoy.png"
+# The window's screenshot, on a private Xvfb at depth 24.
+"$top/scripts/with-xvfb.sh" 24 sh -c '
+    set -eu
+    bin=$1 out=$2 aim_x=$3 aim_y=$4
+    (cd "$bin" && exec ./balltoy) &
+    toy=$!
+    trap "kill $toy 2>/dev/null; wait $toy || true" EXIT
+    until window=$(xdotool search --onlyvisible --class Balltoy 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+        sleep 0.1
+    done
+    sleep 0.6                      # the first moves after start-up are misread
+    xdotool mousemove --sync --window "$window" 20 460
+    sleep 0.3
+    xdotool mousemove --sync --window "$window" "$aim_x" "$aim_y"
+    sleep 0.5
+    import -window "$window" -strip "$out"
+' readme-window "$bin" "$top/docs/balltoy.png" "$aim_x" "$aim_y"
 echo "wrote docs/balltoy.png"

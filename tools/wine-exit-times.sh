@@ -1,7 +1,9 @@
 #!/bin/bash
-# Times how the toy ends: the Windows build under Wine and the Linux (X11)
-# build, each in a real window on a private Xvfb (with no window manager
-# unless one is asked for).
+# An investigation, not a benchmark: how long the toy takes to end, the
+# Windows build under Wine against the Linux (X11) build, each in a real
+# window on a private Xvfb (scripts/with-xvfb.sh), with no window manager
+# unless one is asked for. What it found, and why the Windows tests run Wine
+# under openbox: docs/windows.md.
 #
 #   (a) Esc to the window being gone (unmapped or destroyed)
 #   (b) Esc to the process's exit (status 0)
@@ -18,7 +20,7 @@
 # Prints each run, then medians and ranges in seconds ("-": the window was
 # never seen, shown for less than one look).
 #
-#   bench/wine-exit-times.sh [-n RUNS] [-z ZIP] [-p WINEPREFIX] [-x X11_EXE]
+#   tools/wine-exit-times.sh [-n RUNS] [-z ZIP] [-p WINEPREFIX] [-x X11_EXE]
 #                            [-d DEPTH] [-w WINDOW_MANAGER] [--windows-only | --x11-only]
 #
 # RUNS defaults to 10; ZIP to build/windows/balltoy-*-win64.zip (made by
@@ -28,11 +30,13 @@
 # (tests/wine_prefix.sh): in a scratch folder, removed after, or with -p in
 # the folder given, which is emptied first and kept; its wineserver is ended
 # after the run, so it must not be in use by anything else. Everything the
-# script starts (Xvfb, the programs, the prefix's wine processes) is stopped
-# at the end, also when it fails or is interrupted.
+# script starts (the window manager, the programs, the prefix's wine
+# processes; the Xvfb through with-xvfb.sh) is stopped at the end, also when
+# it fails or is interrupted.
 set -eu
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/.." && pwd)
+arguments=("$@")
 
 runs=10 zip= prefix= x11_exe= depth=24 wm= do_windows=1 do_x11=1
 while [ $# -gt 0 ]; do
@@ -52,8 +56,13 @@ done
 
 fail() { echo "wine-exit-times: $*" >&2; exit 1; }
 
+# The rest runs on a private X server of its own.
+if [ -z "${DISPLAY:-}" ] || [ "${BALLTOY_XVFB_DISPLAY:-}" != "$DISPLAY" ]; then
+    exec "$top/scripts/with-xvfb.sh" "$depth" "$0" "${arguments[@]}"
+fi
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/balltoy-exit-times-XXXXXX")
-xvfb_pid= wm_pid= prog_pid= key_pid= wine_started=
+wm_pid= prog_pid= key_pid= wine_started=
 
 cleanup() {
     set +e
@@ -64,7 +73,6 @@ cleanup() {
         WINEPREFIX=$prefix wineserver -w 2>/dev/null
     fi
     [ -n "$wm_pid" ] && kill -- "-$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -76,21 +84,7 @@ set -m
 
 sub() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 
-# --- The X server: a random free display number, answering before use.
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    n=$(shuf -i 200-30000 -n 1)
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "640x560x$depth" -nolisten tcp -noreset > "$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for i in $(seq 150); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        if DISPLAY=":$n" xdpyinfo > /dev/null 2>&1; then export DISPLAY=":$n"; break 2; fi
-        sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || fail "no Xvfb could be started"
+# --- The X server, and a window manager on it if asked for.
 screen="Xvfb $DISPLAY at depth $depth, no window manager"
 if [ -n "$wm" ]; then
     $wm > "$scratch/wm.log" 2>&1 &
