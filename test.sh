@@ -26,6 +26,12 @@ tests_at_once=$((2 * jobs))
 scripts/build-windows.sh
 scripts/build-web.sh
 scripts/build-arm64.sh
+# The web tests' browser driver, as the lock file pins it.
+npm_stamp=$(sha256sum tests/web/package-lock.json | cut -d' ' -f1)
+if [ "$(cat tests/web/node_modules/.lock-stamp 2>/dev/null)" != "$npm_stamp" ]; then
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$npm_stamp" > tests/web/node_modules/.lock-stamp
+fi
 cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web" \
     -DBALLTOY_ARM64_DIR="$PWD/build/arm64"
 cmake --build build/test -j "$jobs"

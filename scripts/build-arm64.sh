@@ -20,6 +20,7 @@ out=$top/build/arm64
 root=$out/allegro
 jobs=$(nproc)
 multiarch=aarch64-linux-gnu
+toolchain=$top/cmake/toolchains/aarch64-linux-gnu.cmake
 
 fail() { echo "build-arm64: $*" >&2; exit 1; }
 
@@ -47,7 +48,10 @@ if [ "$(cat "$root/stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "$stamp" > "$root/stamp"
 fi
 
-cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/aarch64-linux-gnu.cmake" \
+# A build configured with another toolchain file (one that has moved since)
+# cannot change it: it starts afresh.
+grep -qsx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$toolchain" "$out/balltoy/CMakeCache.txt" || rm -rf "$out/balltoy"
+cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DBALLTOY_ARM64_SYSROOT="$root/sysroot" > /dev/null
 cmake --build "$out/balltoy" -j "$jobs"
 (cd "$out/balltoy" && cpack -G DEB -B "$out" > /dev/null)

@@ -7,7 +7,7 @@
 #                                         from anywhere else
 #   build/web/balltoy-<version>-web.zip   the same folder, the same byte for
 #                                         byte from the same sources
-# Installs what is missing first, and the tests' npm package (tests/web).
+# Installs what is missing first.
 #
 # The graphics library is built here once, with Debian's emscripten, from
 # Debian's source package (fetched and checked as for the Windows build) and
@@ -60,10 +60,4 @@ zip=$(ls "$out"/balltoy-*-web.zip)
 rm -rf "${zip%.zip}"
 (cd "$out" && cmake -E tar xf "$zip")
 
-# The tests' browser driver, as the lock file pins it.
-npm_stamp=$(sha256sum tests/web/package-lock.json | cut -d' ' -f1)
-if [ "$(cat tests/web/node_modules/.lock-stamp 2>/dev/null)" != "$npm_stamp" ]; then
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-    echo "$npm_stamp" > tests/web/node_modules/.lock-stamp
-fi
 echo "${zip%.zip}"

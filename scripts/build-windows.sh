@@ -21,7 +21,7 @@ scripts/install-packages.sh windows
 out=$top/build/windows
 lib=$out/allegro
 jobs=$(nproc)
-toolchain=$top/cmake/mingw-w64-x86_64.cmake
+toolchain=$top/cmake/toolchains/mingw-w64-x86_64.cmake
 
 fail() { echo "build-windows: $*" >&2; exit 1; }
 . "$top/scripts/library-source.sh"
@@ -51,6 +51,9 @@ if [ "$(cat "$lib/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$lib/install/lib
     echo "$stamp" > "$lib/stamp"
 fi
 
+# A build configured with another toolchain file (one that has moved since)
+# cannot change it: it starts afresh.
+grep -qsx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$toolchain" "$out/balltoy/CMakeCache.txt" || rm -rf "$out/balltoy"
 cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$lib/install" \
     -DBALLTOY_ZIP_DIR="$out" > /dev/null
 cmake --build "$out/balltoy" -j "$jobs"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the toy needs and that are missing.
 #   scripts/install-packages.sh          to build, run and package it
 #   scripts/install-packages.sh windows  to build it for Windows
-#   scripts/install-packages.sh web      to build it for the web and drive its page
+#   scripts/install-packages.sh web      to build it for the web
 #   scripts/install-packages.sh arm64    to build it for arm64 and run it emulated
 #   scripts/install-packages.sh test     to build and run the tests too
 set -eu
@@ -10,15 +10,17 @@ set -eu
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
-web="emscripten chromium patch zip"
+web="emscripten patch zip"
 # The library's arm64 runtime beside the amd64 one (its -dev package is not
 # multi-arch: scripts/build-arm64.sh unpacks it into the build instead), the
 # X libraries the program links for arm64, and the test and benchmark
 # libraries for the logic tests and the pass's benchmark run emulated.
 arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64"
 arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64"
-# Any node with npm will do; Debian's only where there is none.
-command -v npm > /dev/null || web="$web nodejs npm"
+# The web tests' browser, and npm for their driver (tests/web): any node
+# with npm will do; Debian's only where there is none.
+web_test="chromium"
+command -v npm > /dev/null || web_test="$web_test nodejs npm"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;
 web) packages="cmake make $web" ;;
@@ -28,7 +30,7 @@ test)
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
     packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's
-    packages="$packages $web"
+    packages="$packages $web $web_test"
     packages="$packages $arm64"
     ;;
 esac

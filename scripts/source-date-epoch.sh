@@ -9,7 +9,7 @@ if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" = "$top" ] &&
     time=$(git -C "$top" log -1 --format=%ct 2>/dev/null) && [ -n "$time" ]; then
     echo "$time"
 else
-    logged=$(sed -n 's/^ -- .*  \([^ ].*\)$/\1/p' "$top/packaging/changelog.in" | head -n 1)
-    [ -n "$logged" ] || { echo "source-date-epoch: no dated entry in packaging/changelog.in" >&2; exit 1; }
+    logged=$(sed -n 's/^ -- .*  \([^ ].*\)$/\1/p' "$top/packaging/linux/changelog.in" | head -n 1)
+    [ -n "$logged" ] || { echo "source-date-epoch: no dated entry in packaging/linux/changelog.in" >&2; exit 1; }
     date -u -d "$logged" +%s
 fi

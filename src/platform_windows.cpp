@@ -8,7 +8,7 @@ void prepare_window() {}
 void finish_window()
 {
     // The library's window class takes a resource named "allegro_icon"; the
-    // program's icon is its group "A" (data/balltoy.rc), the one file managers show.
+    // program's icon is its group "A" (packaging/windows/balltoy.rc), the one file managers show.
     HICON icon = LoadIcon(GetModuleHandle(nullptr), "A");
     HWND window = win_get_window();
     SendMessage(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

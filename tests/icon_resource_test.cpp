@@ -152,7 +152,7 @@ TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
 {
     scratch_dir dir;
     command_result r = run({WINDRES, "-I", BALLTOY_DATA_DIR, "-O", "res", "-i",
-                            std::string(BALLTOY_DATA_DIR) + "/balltoy.rc", "-o", dir.file("balltoy.res")});
+                            BALLTOY_WINDOWS_RC, "-o", dir.file("balltoy.res")});
     ASSERT_EQ(r.status, 0) << r.output;
     expect_one_icon_group_a(read_res(read_file(dir.file("balltoy.res"))));
 }

@@ -35,7 +35,7 @@ jobs=$(nproc)
     { cat "$work/build.log"; exit 1; }
 
 # The packages' time: the changelog's newest date, as dpkg reads it.
-sed 's/@BALLTOY_MAINTAINER@/balltoy <balltoy@balltoy.invalid>/' packaging/changelog.in > "$work/changelog"
+sed 's/@BALLTOY_MAINTAINER@/balltoy <balltoy@balltoy.invalid>/' packaging/linux/changelog.in > "$work/changelog"
 logged=$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)
 grep -q "SOURCE_DATE_EPOCH} $logged)" build/cpack_time.cmake ||
     { echo "the packages' time is not the changelog's ($logged):"; cat build/cpack_time.cmake; exit 1; }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The link's launcher for the web build (web/web.cmake):
+# The link's launcher for the web build (cmake/platforms/web.cmake):
 #   web/check-asyncify.sh LIST LINK_COMMAND...
 # runs the link, which reports what asyncify instruments (-sASYNCIFY_ADVISE),
 # and fails when that differs from LIST (web/asyncify-functions.txt), naming

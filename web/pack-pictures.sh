@@ -16,7 +16,7 @@ cd "$out"
 # Compressed (--lz4; the program is linked with -sLZ4=1 to read it): the
 # pictures are raw bitmaps, a hundredth of their size packed. Quiet unless
 # it fails: its one remark, to link with -sFORCE_FILESYSTEM, is heeded
-# (web/web.cmake).
+# (cmake/platforms/web.cmake).
 said=$("$(em-config EMSCRIPTEN_ROOT)/tools/file_packager" pictures.data --preload "$@" \
     --lz4 --js-output=pictures.js --no-node 2>&1) || { echo "$said" >&2; exit 1; }
 # Its random package id names the package in a browser cache that is not

@@ -1,12 +1,28 @@
-# The Windows program's resources and its zip, for the cross-build with
-# cmake/mingw-w64-x86_64.cmake (scripts/build-windows.sh).
+# Windows, cross-built with cmake/toolchains/mingw-w64-x86_64.cmake
+# (scripts/build-windows.sh): the library built for it, the program's
+# platform source and resources, and its zip.
+include(cmake/built-library.cmake)
+built_library()
+set_target_properties(allegro PROPERTIES INTERFACE_COMPILE_DEFINITIONS ALLEGRO_STATICLINK
+  INTERFACE_LINK_LIBRARIES "kernel32;user32;gdi32;comdlg32;ole32;dinput;ddraw;dxguid;winmm;dsound")
+
+# The stack protector, as on Linux: mingw-w64's libssp, linked in statically.
+# Programs that need only Windows' own DLLs, and open no console.
+set(windows_compile_options -fstack-protector-strong)
+set(windows_link_options -static -mwindows $<$<CONFIG:Release>:-s> -fstack-protector-strong)
+foreach(target ball frontend balltoy)
+  target_compile_options(${target} PRIVATE ${windows_compile_options})
+endforeach()
+target_link_options(balltoy PRIVATE ${windows_link_options})
 
 # Resources: the icon group "A", which file managers show; the version
 # details of Explorer and Task Manager; the application manifest.
 enable_language(RC)
-configure_file(data/balltoy_version.rc.in balltoy_version.rc @ONLY)
-configure_file(data/balltoy.manifest.in balltoy.manifest @ONLY)
-target_sources(balltoy PRIVATE src/platform_windows.cpp data/balltoy.rc ${CMAKE_CURRENT_BINARY_DIR}/balltoy_version.rc)
+# balltoy.rc finds balltoy.ico through the program's include path (data).
+configure_file(packaging/windows/balltoy_version.rc.in balltoy_version.rc @ONLY)
+configure_file(packaging/windows/balltoy.manifest.in balltoy.manifest @ONLY)
+target_sources(balltoy PRIVATE src/platform_windows.cpp packaging/windows/balltoy.rc
+               ${CMAKE_CURRENT_BINARY_DIR}/balltoy_version.rc)
 # The linker stamps the exe's PE header with SOURCE_DATE_EPOCH, not the time of the build.
 set_target_properties(balltoy PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${BALLTOY_SOURCE_DATE_EPOCH}")
@@ -19,18 +35,13 @@ function(windows_text from to)
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${to} CONTENT "@text@" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from})
 endfunction()
-windows_text(data/README-windows.txt README.txt)
+windows_text(packaging/windows/README.txt README.txt)
 windows_text(LICENSE LICENSE.txt)
 # The notices of what the static exe holds besides the program: the library's
 # licence from its source (scripts/build-windows.sh installs it beside the
 # library), and the mingw-w64 run-time's copyright file on this machine.
-find_file(ALLEGRO_LICENSE license.txt PATHS ${ALLEGRO_INCLUDE_DIR}/../share/doc/allegro
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_file(MINGW_COPYRIGHT copyright PATHS /usr/share/doc/mingw-w64-x86-64-dev
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
-file(READ ${MINGW_COPYRIGHT} MINGW_COPYRIGHT_TEXT)
-windows_text(data/NOTICES-windows.txt.in NOTICES.txt)
+read_notice(MINGW_COPYRIGHT copyright /usr/share/doc/mingw-w64-x86-64-dev)
+windows_text(packaging/windows/NOTICES.txt.in NOTICES.txt)
 
 # The zip: one folder with the program beside its pictures and the texts.
 install(TARGETS balltoy RUNTIME DESTINATION ${BALLTOY_INSTALL_BINDIR})
@@ -44,4 +55,6 @@ if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.
   add_executable(high_memory_probe tests/high_memory_probe_windows.cpp)
   target_link_libraries(high_memory_probe PRIVATE frontend)
+  target_compile_options(high_memory_probe PRIVATE ${windows_compile_options})
+  target_link_options(high_memory_probe PRIVATE ${windows_link_options})
 endif()

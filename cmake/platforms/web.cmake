@@ -4,6 +4,12 @@
 # pictures need no new link; the licence and the notices. The install and
 # the zip hold just these.
 
+# The library with its web platform (web/allegro), as scripts/build-web.sh builds it.
+include(cmake/built-library.cmake)
+built_library()
+target_sources(balltoy PRIVATE src/platform_web.cpp)
+set(web_dir ${PROJECT_SOURCE_DIR}/web)
+
 # Built for size: the page is downloaded before it can show anything. The
 # library is LLVM bitcode too (web/allegro), so the link sees the whole
 # program and keeps only what it reaches. -Os, not -Oz: at -Oz emscripten
@@ -24,7 +30,7 @@ endforeach()
 # and those on the way to them. check-asyncify.sh, run as the link's
 # launcher, fails the build when what is instrumented differs from that
 # list, naming the function.
-set(asyncify_list_source ${CMAKE_CURRENT_LIST_DIR}/asyncify-functions.txt)
+set(asyncify_list_source ${web_dir}/asyncify-functions.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asyncify_list_source})
 file(STRINGS ${asyncify_list_source} asyncify_lines_read)
 set(asyncify_lines "")
@@ -38,8 +44,8 @@ endforeach()
 set(asyncify_add ${CMAKE_CURRENT_BINARY_DIR}/asyncify-add.txt)  # emcc's form: one name a line, nothing else
 file(WRITE ${asyncify_add} "${asyncify_lines}")
 set_target_properties(balltoy PROPERTIES
-  CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh;${asyncify_list_source}"
-  LINK_DEPENDS "${asyncify_list_source};${CMAKE_CURRENT_LIST_DIR}/check-asyncify.sh")
+  CXX_LINKER_LAUNCHER "${web_dir}/check-asyncify.sh;${asyncify_list_source}"
+  LINK_DEPENDS "${asyncify_list_source};${web_dir}/check-asyncify.sh")
 
 target_link_options(balltoy PRIVATE
   ${web_size_options}
@@ -58,27 +64,22 @@ target_link_options(balltoy PRIVATE
   -Wl,--undefined=__cxa_atexit)
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in index.html @ONLY)
+configure_file(${web_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest.in manifest.webmanifest @ONLY)
+configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
 set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
 
 set(web_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures.data ${CMAKE_CURRENT_BINARY_DIR}/pictures.js)
 add_custom_command(OUTPUT ${web_pictures}
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURES}
-  DEPENDS ${BALLTOY_PICTURES} ${CMAKE_CURRENT_LIST_DIR}/pack-pictures.sh)
+  COMMAND ${web_dir}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURES}
+  DEPENDS ${BALLTOY_PICTURES} ${web_dir}/pack-pictures.sh)
 add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 # The notices of what the program holds besides the toy: the library's
 # licence from its source (scripts/build-web.sh installs it beside the
 # library), and Debian's copyright file for emscripten's run-time.
-find_file(ALLEGRO_LICENSE license.txt PATHS ${ALLEGRO_INCLUDE_DIR}/../share/doc/allegro
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_file(EMSCRIPTEN_COPYRIGHT copyright PATHS /usr/share/doc/emscripten
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-file(READ ${ALLEGRO_LICENSE} ALLEGRO_LICENSE_TEXT)
-file(READ ${EMSCRIPTEN_COPYRIGHT} EMSCRIPTEN_COPYRIGHT_TEXT)
-configure_file(data/NOTICES-web.txt.in NOTICES.txt @ONLY)
+read_notice(EMSCRIPTEN_COPYRIGHT copyright /usr/share/doc/emscripten)
+configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 
 set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
               ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON} ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
@@ -88,9 +89,9 @@ list(APPEND web_files ${web_icons} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_C
 # The service worker, to use the page offline: every file above, its cache
 # named from their contents.
 add_custom_command(OUTPUT sw.js
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
-          "-DFILES=${web_files}" -P ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
-  DEPENDS ${web_files} balltoy ${CMAKE_CURRENT_LIST_DIR}/sw.js.in ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web_dir}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
+          "-DFILES=${web_files}" -P ${web_dir}/service-worker.cmake
+  DEPENDS ${web_files} balltoy ${web_dir}/sw.js.in ${web_dir}/service-worker.cmake
   VERBATIM)
 add_custom_target(web_service_worker ALL DEPENDS sw.js)
 
