@@ -50,9 +50,8 @@ set_target_properties(balltoy PROPERTIES
 target_link_options(balltoy PRIVATE
   ${web_size_options}
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${asyncify_add} -sASYNCIFY_ADVISE
-  # The page starts main itself, to be given its status once it has waited.
+  # What the page calls: the contract in web/allegro/include/allegro/platform/alweb.h.
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,FS
-  # The page ends the library as a process's exit would, to start main again.
   -sEXPORTED_FUNCTIONS=_main,_allegro_exit
   -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
   -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
