@@ -16,12 +16,12 @@
  *
  * The page starts main itself, as Module.ccall('main', 'number', [], [],
  * {async: true}): the program is linked with -sINVOKE_RUN=0 and exports
- * ccall, FS, main and allegro_exit (cmake/platforms/web.cmake). The promise gives main's
- * status, which emscripten's own start loses once main has waited; an exit()
- * before the first wait comes as a thrown ExitStatus. Once main has
- * returned, the page calls allegro_exit the same way, as a process's exit
- * would: the drivers take their listeners off the page and clear the
- * canvas, and main may be started again.
+ * ccall, FS, main and allegro_exit (cmake/platforms/web.cmake). The promise
+ * gives main's status, which emscripten's own start loses once main has
+ * waited; an exit() before the first wait comes as a thrown ExitStatus.
+ * Once main has returned, the page calls allegro_exit the same way, as a
+ * process's exit would: the drivers take their listeners off the page and
+ * clear the canvas, and main may be started again.
  *
  * The drivers listen, and the page leaves these events to them:
  * - mouse: pointermove, pointerdown, contextmenu and wheel on the canvas,
