@@ -42,6 +42,6 @@ zip_target(balltoy-${PROJECT_VERSION}-win64 balltoy pictures)
 
 if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.
-  add_executable(high_memory_probe tests/high_memory_probe_windows.cpp)
+  add_executable(high_memory_probe tests/windows/high_memory_probe_windows.cpp)
   target_link_libraries(high_memory_probe PRIVATE frontend)
 endif()
