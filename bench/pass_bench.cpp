@@ -11,18 +11,19 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ball.h"
 #include "draw.h"
+#include "headless_toy.h"
 #include "layout.h"
-#include "picture_file.h"
 
 namespace {
 
 struct toy {
-    BITMAP *back_buffer = nullptr, *ball_sprite = nullptr, *frame_image = nullptr;
+    std::unique_ptr<toy_pictures> pictures;
     ball_state state;
     double start_up_ms = 0;
 } the_toy;
@@ -41,15 +42,12 @@ bool start(const char *pictures)
     install_keyboard();
     install_mouse();
     show_mouse(screen);
-    PALETTE palette;
-    the_toy.back_buffer = create_bitmap(SCREEN_W, SCREEN_W);
-    the_toy.ball_sprite = load_picture((std::string(pictures) + "/" + sprite_file).c_str(), palette);
-    the_toy.frame_image = load_picture((std::string(pictures) + "/" + frame_file).c_str(), palette);
-    if (!the_toy.back_buffer || !the_toy.ball_sprite || !the_toy.frame_image)
+    the_toy.pictures = std::make_unique<toy_pictures>(pictures);
+    const toy_pictures &p = *the_toy.pictures;
+    if (!p.loaded())
         return false;
-    clear_bitmap(the_toy.back_buffer);
-    compose_frame(the_toy.state, the_toy.back_buffer, the_toy.ball_sprite, the_toy.frame_image);
-    blit(the_toy.back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
+    compose_frame(the_toy.state, p.back_buffer, p.ball_sprite, p.frame_image);
+    blit(p.back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
     the_toy.start_up_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return true;
 }
@@ -57,12 +55,7 @@ bool start(const char *pictures)
 // A flight that stays in the frame: aimed as in the README's animation.
 ball_state flying()
 {
-    ball_state s;
-    mouse_x = 300;
-    mouse_y = 240;
-    aim_step(s);
-    s.launched = true;
-    return s;
+    return launched_toward(300, 240);
 }
 
 void motion_step(benchmark::State &st)
@@ -70,7 +63,7 @@ void motion_step(benchmark::State &st)
     ball_state s = flying();
     for (auto pass : st) {
         (void)pass;
-        flight_step(s, the_toy.frame_image);
+        flight_step(s, the_toy.pictures->frame_image);
         benchmark::DoNotOptimize(s);
     }
 }
@@ -79,7 +72,8 @@ void compose(benchmark::State &st)
 {
     for (auto pass : st) {
         (void)pass;
-        compose_frame(the_toy.state, the_toy.back_buffer, the_toy.ball_sprite, the_toy.frame_image);
+        const toy_pictures &p = *the_toy.pictures;
+        compose_frame(the_toy.state, p.back_buffer, p.ball_sprite, p.frame_image);
         benchmark::ClobberMemory();
     }
 }
@@ -88,7 +82,7 @@ void copy_to_screen(benchmark::State &st)
 {
     for (auto pass : st) {
         (void)pass;
-        blit(the_toy.back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
+        blit(the_toy.pictures->back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
     }
 }
 
@@ -118,10 +112,10 @@ void whole_pass(benchmark::State &st)
     for (auto pass : st) {
         (void)pass;
         licznik_x(frame_delay_count);
-        flight_step(s, the_toy.frame_image);
+        flight_step(s, the_toy.pictures->frame_image);
         release_test(s, false);
-        compose_frame(s, the_toy.back_buffer, the_toy.ball_sprite, the_toy.frame_image);
-        blit(the_toy.back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
+        compose_frame(s, the_toy.pictures->back_buffer, the_toy.pictures->ball_sprite, the_toy.pictures->frame_image);
+        blit(the_toy.pictures->back_buffer, screen, 0, 0, 0, 0, window_w, window_h);
     }
 }
 
@@ -169,12 +163,14 @@ private:
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!start(argc > 1 ? argv[1] : ".")) {
+    const bool started = start(argc > 1 ? argv[1] : ".");
+    if (started) {
+        ratio_reporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+    } else {
         std::fprintf(stderr, "pass_bench: cannot open the window or load the pictures\n");
-        return 1;
     }
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    the_toy.pictures.reset();  // while the library is still there to free them
+    return started ? 0 : 1;
 }

@@ -2,13 +2,19 @@
 add_executable(make_pictures tools/make_pictures.cpp)
 target_link_libraries(make_pictures PRIVATE ball)
 
+# The toy without its window (its pictures from a folder, the ball released):
+# shared by the tools, the benchmark and the tests.
+add_library(headless_toy STATIC tools/headless_toy.cpp)
+target_include_directories(headless_toy PUBLIC tools)
+target_link_libraries(headless_toy PUBLIC frontend)
+
 add_executable(flight_frames tools/flight_frames.cpp)
-target_link_libraries(flight_frames PRIVATE frontend)
+target_link_libraries(flight_frames PRIVATE headless_toy)
 
 # Which aims keep the ball inside the frame picture: the tool and the test's core.
 add_library(aim_scan STATIC tools/aim_scan.cpp)
 target_include_directories(aim_scan PUBLIC tools)
-target_link_libraries(aim_scan PUBLIC frontend)
+target_link_libraries(aim_scan PUBLIC headless_toy)
 find_package(Threads REQUIRED)
 target_link_libraries(aim_scan PRIVATE Threads::Threads)
 add_executable(scan_aims tools/scan_aims.cpp)

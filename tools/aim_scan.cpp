@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ball.h"
+#include "headless_toy.h"
 #include "layout.h"
 #include "picture_file.h"
 
@@ -43,12 +44,7 @@ aim_scan_result scan_aims(BITMAP *frame_image, int grid, long steps, unsigned th
     std::vector<aim_escape> found;
     for (int y = 0; y < window_h; y += grid)
         for (int x = 0; x < window_w; x += grid) {
-            mouse_x = x;
-            mouse_y = y;
-            ball_state s;
-            aim_step(s);
-            s.launched = true;
-            starts.push_back(s);
+            starts.push_back(launched_toward(x, y));
             found.push_back(aim_escape{x, y, 0, 0, 0, 0, 0});
         }
     mouse_x = mouse_y = 0;

@@ -12,8 +12,7 @@
 
 #include "ball.h"
 #include "draw.h"
-#include "layout.h"
-#include "picture_file.h"
+#include "headless_toy.h"
 
 int main(int argc, char **argv)
 {
@@ -26,33 +25,23 @@ int main(int argc, char **argv)
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0 || every < 1)
         return EXIT_FAILURE;
     set_color_depth(32);
-    PALETTE palette;
-    BITMAP *frame_image = load_picture((pictures + "/" + frame_file).c_str(), palette);
-    BITMAP *ball_sprite = load_picture((pictures + "/" + sprite_file).c_str(), palette);
-    BITMAP *back_buffer = create_bitmap(window_w, window_h);
-    if (!frame_image || !ball_sprite || !back_buffer) {
+    const toy_pictures toy(pictures);
+    if (!toy.loaded()) {
         std::fprintf(stderr, "flight_frames: cannot load the pictures from %s\n", pictures.c_str());
         return EXIT_FAILURE;
     }
 
-    ball_state state;
-    mouse_x = std::atoi(argv[3]);  // no mouse here: the aim is ours to set
-    mouse_y = std::atoi(argv[4]);
-    aim_step(state);
-    state.launched = true;
+    ball_state state = launched_toward(std::atoi(argv[3]), std::atoi(argv[4]));
     bool ok = true;
     for (int step = 0; step < steps && ok; step++) {
         if (step > 0)
-            flight_step(state, frame_image);
+            flight_step(state, toy.frame_image);
         if (step % every == 0) {
-            compose_frame(state, back_buffer, ball_sprite, frame_image);
+            compose_frame(state, toy.back_buffer, toy.ball_sprite, toy.frame_image);
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.bmp", step / every);
-            ok = save_bmp((out + name).c_str(), back_buffer, nullptr) == 0;
+            ok = save_bmp((out + name).c_str(), toy.back_buffer, nullptr) == 0;
         }
     }
-    destroy_bitmap(back_buffer);
-    destroy_bitmap(ball_sprite);
-    destroy_bitmap(frame_image);
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -27,7 +27,7 @@
 # scripts/build-windows.sh); X11_EXE to build/x11/balltoy, built when missing.
 # -w starts a window manager (a command, e.g. openbox) on the Xvfb first.
 # The Wine prefix is made afresh as the tests make theirs
-# (tests/wine_prefix.sh): in a scratch folder, removed after, or with -p in
+# (tests/windows/wine_prefix.sh): in a scratch folder, removed after, or with -p in
 # the folder given, which is emptied first and kept; its wineserver is ended
 # after the run, so it must not be in use by anything else. Everything the
 # script starts (the window manager, the programs, the prefix's wine
@@ -248,7 +248,7 @@ if [ $do_windows = 1 ]; then
     export WINEPREFIX=$prefix
     wine_started=1
     echo "Setting up the Wine prefix $prefix" >&2
-    "$top/tests/wine_prefix.sh" make "$prefix" > "$scratch/wineboot.log" 2>&1 ||
+    "$top/tests/windows/wine_prefix.sh" make "$prefix" > "$scratch/wineboot.log" 2>&1 ||
         fail "making the Wine prefix failed: $(cat "$scratch/wineboot.log")"
 
     mkdir -p "$scratch/win"

@@ -53,7 +53,7 @@ zip_target(balltoy-${PROJECT_VERSION}-win64 balltoy pictures)
 
 if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.
-  add_executable(high_memory_probe tests/high_memory_probe_windows.cpp)
+  add_executable(high_memory_probe tests/windows/high_memory_probe_windows.cpp)
   target_link_libraries(high_memory_probe PRIVATE frontend)
   target_compile_options(high_memory_probe PRIVATE ${windows_compile_options})
   target_link_options(high_memory_probe PRIVATE ${windows_link_options})

@@ -331,6 +331,6 @@ export class NativeFrames {
   // The first step of that flight, from `from` on, whose frame the RGBA
   // `pixels` are; -1 if none is.
   find(x, y, from, pixels) { return this.answer(`find ${x} ${y} ${from}`, pixels); }
-  // The odd frame picture `name` of tests/picture_cases.h: {bytes, runs}.
+  // The odd frame picture `name` of tests/support/picture_cases.h: {bytes, runs}.
   picture(name) { return this.answer(`picture ${name}`); }
 }

@@ -9,7 +9,7 @@
 //   find X Y FROM      followed by a frame's W x H pixels: the first step of
 //                      that flight, from FROM on, whose frame they are
 //   picture CASE       the bytes of the odd frame picture CASE of
-//                      tests/picture_cases.h, and whether the toy runs with it
+//                      tests/support/picture_cases.h, and whether the toy runs with it
 // A frame's pixels are red, green, blue and alpha bytes, the order a
 // canvas's getImageData gives. A frame comes as "frame W H" on a line and
 // then its pixels; turns as "turns" and the step numbers on a line; a step
@@ -30,19 +30,15 @@
 #include "ball.h"
 #include "draw.h"
 #include "layout.h"
-#include "picture_file.h"
-#include "../picture_cases.h"
+#include "headless_toy.h"
+#include "picture_cases.h"
 
 namespace {
 
 // Far more steps than any sampling falls behind by: at 60 a second, an hour.
 constexpr long max_search_steps = 216000;
 
-struct pictures {
-    BITMAP *frame_image, *ball_sprite, *back_buffer;
-};
-
-void write_frame(const ball_state &s, const pictures &p)
+void write_frame(const ball_state &s, const toy_pictures &p)
 {
     compose_frame(s, p.back_buffer, p.ball_sprite, p.frame_image);
     const int w = p.back_buffer->w, h = p.back_buffer->h;
@@ -70,24 +66,13 @@ std::vector<uint32_t> packed(const std::vector<unsigned char> &rgba, bool &opaqu
     return p;
 }
 
-bool shows(const pictures &p, const std::vector<uint32_t> &want)
+bool shows(const toy_pictures &p, const std::vector<uint32_t> &want)
 {
     const int w = p.back_buffer->w;
     for (int y = 0; y < p.back_buffer->h; y++)
         if (std::memcmp(p.back_buffer->line[y], &want[static_cast<size_t>(y) * w], w * sizeof(uint32_t)) != 0)
             return false;
     return true;
-}
-
-// As the program's loop: aiming while it waits, then released and flying.
-ball_state aimed(int x, int y)
-{
-    ball_state s;
-    mouse_x = x;  // no mouse here: the pointer is ours to set
-    mouse_y = y;
-    aim_step(s);
-    s.launched = true;
-    return s;
 }
 
 }  // namespace
@@ -102,14 +87,11 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     set_color_depth(32);  // the web platform's desktop depth
     const std::string dir = argv[1];
-    PALETTE palette;
-    pictures p{load_picture((dir + "/" + frame_file).c_str(), palette),
-               load_picture((dir + "/" + sprite_file).c_str(), palette), create_bitmap(window_w, window_h)};
-    if (!p.frame_image || !p.ball_sprite || !p.back_buffer) {
+    const toy_pictures p(dir);
+    if (!p.loaded()) {
         std::fprintf(stderr, "native_frames: cannot load the pictures from %s\n", dir.c_str());
         return EXIT_FAILURE;
     }
-    clear_bitmap(p.back_buffer);  // as the program does
 
     for (std::string line; std::getline(std::cin, line);) {
         std::istringstream in(line);
@@ -130,7 +112,7 @@ int main(int argc, char **argv)
                 return EXIT_FAILURE;
             bool opaque = false;
             const std::vector<uint32_t> want = packed(rgba, opaque);
-            ball_state s = aimed(x, y);
+            ball_state s = launched_toward(x, y);
             long found = -1;
             for (long i = 0; opaque && found < 0 && i < steps + max_search_steps; i++) {
                 if (i >= steps) {
@@ -142,7 +124,7 @@ int main(int argc, char **argv)
             }
             std::cout << "step " << found << '\n';
         } else if (what == "turns" && in >> x >> y >> steps) {
-            ball_state s = aimed(x, y);
+            ball_state s = launched_toward(x, y);
             std::cout << "turns";
             for (int i = 1; i <= steps; i++) {
                 const float sx = s.speed_x, sy = s.speed_y;
@@ -168,8 +150,5 @@ int main(int argc, char **argv)
         }
         std::cout.flush();
     }
-    destroy_bitmap(p.back_buffer);
-    destroy_bitmap(p.ball_sprite);
-    destroy_bitmap(p.frame_image);
     return EXIT_SUCCESS;
 }

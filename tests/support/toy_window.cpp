@@ -11,6 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "draw.h"
+#include "layout.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,16 +46,9 @@ std::string find_message_box(const x_server &x, double seconds)
     return "";
 }
 
-BITMAP *load_data_picture(const char *name)
-{
-    PALETTE palette;
-    std::string path = fs::path(BALLTOY_DATA_DIR) / name;
-    return load_bitmap(path.c_str(), palette);
-}
-
 // The sprite's corner: subtracted in float, then truncated toward zero.
-int sprite_x(const ball_state &s) { return static_cast<int>(s.ball_x - 16.0f); }
-int sprite_y(const ball_state &s) { return static_cast<int>(s.ball_y - 16.0f); }
+int sprite_x(const ball_state &s) { return static_cast<int>(s.ball_x - sprite_half); }
+int sprite_y(const ball_state &s) { return static_cast<int>(s.ball_y - sprite_half); }
 
 // The window below the speed line, as the frame for `s` must show it.
 int expected_pixel(BITMAP *frame, BITMAP *sprite, const ball_state &s, int x, int y)
@@ -94,7 +90,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
         folder = dir.file(place.folder_name.empty() ? "balltoy" : place.folder_name);
         fs::create_directory(folder);
         fs::copy_file(kind == build::arm64 ? BALLTOY_ARM64_EXE : BALLTOY_EXE, fs::path(folder) / "balltoy");
-        for (const char *name : {"ramka.bmp", "0605015.bmp"})
+        for (const char *name : {frame_file, sprite_file})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
     } else {
         // What a Windows user gets: the zip, unpacked, and the program in it started.
@@ -124,7 +120,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
                                     dir.file("stdout.txt"));
 }
 
-toy_run::toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start, build kind)
+toy_run::toy_run(build kind, const std::vector<std::string> &env, const std::string &exe, const std::string &start)
     : kind(kind), start(start)
 {
     start_x11(exe, env);
@@ -215,29 +211,17 @@ void toy_run::expect_start_up_failure(const x_server *x, const std::string &word
     }
 }
 
-toy_pictures::toy_pictures(int x_depth)
+const char *pictures_at_depth(int x_depth)
 {
     set_color_depth(x_depth == 24 ? 32 : x_depth);
-    frame = load_data_picture("ramka.bmp");
-    sprite = load_data_picture("0605015.bmp");
+    return BALLTOY_DATA_DIR;
 }
 
-toy_pictures::~toy_pictures()
-{
-    destroy_bitmap(frame);
-    destroy_bitmap(sprite);
-}
-
-// The frame picture, the speed line at (10, 5) in (100, 100, 255), and the
-// ball sprite with its corner 16 pixels up and left of the ball's centre.
 BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s)
 {
-    BITMAP *b = create_bitmap(480, 480);
-    clear_to_color(b, makecol(1, 2, 3));
-    blit(frame, b, 0, 0, 0, 0, 480, 480);
-    textprintf_ex(b, font, 10, 5, makecol(100, 100, 255), -1, "Szybkosc x: %f, Szybkosc y: %f",
-                  s.speed_x, s.speed_y);
-    masked_blit(sprite, b, 0, 0, sprite_x(s), sprite_y(s), sprite->w, sprite->h);
+    BITMAP *b = create_bitmap(window_w, window_h);
+    clear_bitmap(b);  // as the program does
+    compose_frame(s, b, sprite, frame);
     return b;
 }
 
@@ -261,7 +245,7 @@ long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want
 long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
                 const scratch_dir &dir)
 {
-    return show_aimed(x, window, pictures.frame, pictures.sprite, px, py, dir);
+    return show_aimed(x, window, pictures.frame_image, pictures.ball_sprite, px, py, dir);
 }
 
 long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BITMAP *sprite, int px, int py,
@@ -286,7 +270,7 @@ long wait_for_flight(const x_server &x, const std::string &window, const toy_pic
     do {
         BITMAP *shot = screenshot(x, window, dir.path());
         if (shot) {
-            const long at = find_on_path(shot, pictures.frame, pictures.sprite, path, 1);
+            const long at = find_on_path(shot, pictures.frame_image, pictures.ball_sprite, path, 1);
             destroy_bitmap(shot);
             if (at >= 1)
                 return at;
@@ -309,12 +293,8 @@ std::string keep_screenshot(const scratch_dir &dir)
 
 std::vector<ball_state> flight_path(BITMAP *frame, int pointer_x, int pointer_y, int steps)
 {
-    ball_state s;
-    s.target_x = static_cast<float>(pointer_x);
-    s.target_y = static_cast<float>(pointer_y);
-    speed_rule(s);
+    ball_state s = launched_toward(pointer_x, pointer_y);
     std::vector<ball_state> path{s};
-    s.launched = true;
     for (int i = 0; i < steps; i++) {
         flight_step(s, frame);
         path.push_back(s);

@@ -11,6 +11,7 @@
 
 #include "ball.h"
 #include "desktop.h"
+#include "headless_toy.h"
 
 struct BITMAP;
 
@@ -56,8 +57,7 @@ struct toy_run {
 
     toy_run(build kind, const std::vector<std::string> &env, const toy_place &place = {});
     // An X11 or arm64 build installed elsewhere, started in `start` as it is.
-    toy_run(const std::vector<std::string> &env, const std::string &exe, const std::string &start,
-            build kind = build::x11);
+    toy_run(build kind, const std::vector<std::string> &env, const std::string &exe, const std::string &start);
 
     // The program's main window, or "" after the given time.
     std::string find_window(const x_server &x, double seconds) const;
@@ -83,18 +83,13 @@ private:
     std::string shown();
 };
 
-// The toy's two pictures, loaded at the depth the library reports for an X
-// display of the given depth (32 for 24).
-struct toy_pictures {
-    BITMAP *frame = nullptr, *sprite = nullptr;
-    explicit toy_pictures(int x_depth);
-    ~toy_pictures();
-    toy_pictures(const toy_pictures &) = delete;
-    toy_pictures &operator=(const toy_pictures &) = delete;
-};
+// The folder of the toy's pictures, with the library set to the depth it
+// reports for an X display of the given depth (32 for 24), to load them:
+// toy_pictures pictures(pictures_at_depth(24)).
+const char *pictures_at_depth(int x_depth);
 
-// What the window must show for this state: the frame picture, the speed
-// line and the ball sprite over them.
+// What the window must show for this state, composed by the program's own
+// drawing (src/draw.cpp) as the program composes it.
 BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s);
 
 // Aims the waiting ball at (px, py) and screenshots until the window shows

@@ -151,8 +151,8 @@ std::string expect_one_icon_group_a(const std::vector<resource> &all)
 TEST(IconResource, HoldsOneGroupAWithOne32By32ImageOf256Colours)
 {
     scratch_dir dir;
-    command_result r = run({WINDRES, "-I", BALLTOY_DATA_DIR, "-O", "res", "-i",
-                            BALLTOY_WINDOWS_RC, "-o", dir.file("balltoy.res")});
+    command_result r =
+        run({WINDRES, "-I", BALLTOY_DATA_DIR, "-O", "res", "-i", BALLTOY_WINDOWS_RC, "-o", dir.file("balltoy.res")});
     ASSERT_EQ(r.status, 0) << r.output;
     expect_one_icon_group_a(read_res(read_file(dir.file("balltoy.res"))));
 }
