@@ -39,11 +39,9 @@ scripts/build-windows.sh > "$work/windows.log" 2>&1 || { cat "$work/windows.log"
         (cd build/package && cpack -G DEB -B "$work/deb")
 } > "$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 if [ -n "$first_web_zip" ]; then
-    # The tests' npm package too, to spare fetching it again.
     first_lib=$(dirname "$first_web_zip")/allegro
     mkdir -p build/web/allegro
     cp -a "$first_lib/install" "$first_lib/stamp" build/web/allegro/
-    cp -a "$source/tests/web/node_modules" tests/web/
     scripts/build-web.sh > "$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
 fi
 if [ -n "$first_arm64_deb" ]; then
