@@ -27,8 +27,8 @@
 # scripts/build-windows.sh); X11_EXE to build/x11/balltoy, built when missing.
 # -w starts a window manager (a command, e.g. openbox) on the Xvfb first.
 # The Wine prefix is made afresh as the tests make theirs
-# (tests/windows/wine_prefix.sh): in a scratch folder, removed after, or with -p in
-# the folder given, which is emptied first and kept; its wineserver is ended
+# (tests/windows/wine_prefix.sh): in a scratch folder, removed after, or
+# with -p in the folder given, which is emptied first and kept; its wineserver is ended
 # after the run, so it must not be in use by anything else. Everything the
 # script starts (the window manager, the programs, the prefix's wine
 # processes; the Xvfb through with-xvfb.sh) is stopped at the end, also when
@@ -296,9 +296,8 @@ if [ $do_x11 = 1 ]; then
     # The program beside its pictures, as in its build folder; beside only one of them.
     cp "$x11_exe" "$top/data/ramka.bmp" "$top/data/0605015.bmp" "$scratch/x11/"
     cp "$x11_exe" "$top/data/0605015.bmp" "$scratch/x11-missing/"
-    # The library shows a message with xmessage and waits for it: this one returns at once.
-    printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/xmessage"
-    chmod +x "$scratch/bin/xmessage"
+    # The library shows a message with xmessage and waits for it: the tests' stand-in returns at once.
+    cp "$top/tests/support/xmessage" "$scratch/bin/xmessage"
 
     echo "Linux build: $x11_exe, $screen"
     echo "  run   (a) Esc->gone  (b) Esc->exit  (c) start->exit  black shown"

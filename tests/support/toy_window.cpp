@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 // needs its own time to notice a move, and frames take what the machine gives.
 constexpr double frame_wait_seconds = 20;
 
-// Test double for the X11 build's message window: the library starts
-// xmessage and waits for it; this one records its words and returns at once.
-const char *xmessage_stub = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/message.txt\"\n";
-
 // Wine traces the text of every message box the Windows build shows.
 const char *wine_debug = "WINEDEBUG=-all,trace+msgbox";
 // Wine names the program's windows' class after the executable.
@@ -131,7 +127,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const std::str
 void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
 {
     fs::create_directory(dir.file("bin"));
-    write_file(dir.file("bin/xmessage"), xmessage_stub, true);
+    write_file(dir.file("bin/xmessage"), read_file(BALLTOY_XMESSAGE_STAND_IN), true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
     std::vector<std::string> command;
     if (kind == build::arm64) {
