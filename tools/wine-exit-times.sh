@@ -28,11 +28,11 @@
 # -w starts a window manager (a command, e.g. openbox) on the Xvfb first.
 # The Wine prefix is made afresh as the tests make theirs
 # (tests/windows/wine_prefix.sh): in a scratch folder, removed after, or
-# with -p in the folder given, which is emptied first and kept; its wineserver is ended
-# after the run, so it must not be in use by anything else. Everything the
-# script starts (the window manager, the programs, the prefix's wine
-# processes; the Xvfb through with-xvfb.sh) is stopped at the end, also when
-# it fails or is interrupted.
+# with -p in the folder given, which is emptied first and kept; its
+# wineserver is ended after the run, so it must not be in use by anything
+# else. Everything the script starts (the window manager, the programs, the
+# prefix's wine processes; the Xvfb through with-xvfb.sh) is stopped at the
+# end, also when it fails or is interrupted.
 set -eu
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/.." && pwd)
