@@ -6,8 +6,9 @@
 # same, and stops the server by its process id when the command ends, also
 # when it fails or this script is interrupted. Exits with the command's
 # status. A script that runs itself again under this one tells by
-# BALLTOY_XVFB_DISPLAY that it is on its private server already. The shell scripts' one Xvfb starter (the C++ tests have their own,
-# in their support code).
+# BALLTOY_XVFB_DISPLAY that it is on its private server already. The shell
+# scripts' one Xvfb starter (the C++ tests have their own, in their support
+# code).
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 DEPTH COMMAND [ARG...]" >&2
