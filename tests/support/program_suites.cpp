@@ -280,6 +280,10 @@ TEST_P(WindowIcon, IsTheProgramsIcon)
     toy_run run(GetParam().kind, {x.env()});
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
+    // The Windows build's window first has the library's icon, until the
+    // program replaces it once the mode is set; the aimed ball is drawn only
+    // after that (the mouse is installed later), and then Esc is read too.
+    ASSERT_EQ(show_aimed(x, window, pictures, 300, 240, run.dir), 0) << "the aimed ball was not shown";
     int w, h, want_w, want_h;
     // X11: the library's WM_HINTS pixmap; Windows: Wine shows the window's icon as _NET_WM_ICON.
     std::vector<uint32_t> shown = GetParam().kind == build::x11 ? window_icon(x.display(), window, w, h)
@@ -294,8 +298,6 @@ TEST_P(WindowIcon, IsTheProgramsIcon)
     for (size_t i = 0; i < want.size(); i++)
         differ += shown[i] != want[i];
     EXPECT_EQ(differ, 0) << "icon pixels differ from the program's icon";
-    // Esc once the program reads its input, which the aimed ball shows.
-    EXPECT_EQ(show_aimed(x, window, pictures, 300, 240, run.dir), 0) << "the aimed ball was not shown";
     run.expect_ends_on_esc(x, window);
 }
 
