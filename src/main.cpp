@@ -127,8 +127,8 @@ int main()
     const std::vector<std::filesystem::path> folders = picture_folders(program_path(), BALLTOY_DATA_FROM_PROGRAM);
     PALETTE palette;  // the loader writes the files' palettes here; nothing reads it
     std::string problem;
-    BITMAP *ball_sprite = find_picture(sprite_file, folders, palette, problem);
-    BITMAP *frame_image = ball_sprite ? find_picture(frame_file, folders, palette, problem) : nullptr;
+    BITMAP *ball_sprite = find_picture(sprite_file, folders, palette, problem, own_picture_name);
+    BITMAP *frame_image = ball_sprite ? find_picture(frame_file, folders, palette, problem, own_picture_name) : nullptr;
     if (!start_up_done(back_buffer, problem)) {
         destroy_pictures(back_buffer, ball_sprite, frame_image);
         return failure_status;

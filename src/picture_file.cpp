@@ -7,54 +7,12 @@
 #include <fstream>
 #include <vector>
 
+#include "bmp_reader.h"
+
 namespace {
 
-constexpr size_t file_header = 14;
-
-uint32_t le(const unsigned char *p, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-// Walks a run-length stream (8 bits or 4 bits a pixel) as the loader would
-// write it, bottom row first: every run, literal and jump must stay inside
-// the w x h picture and the stream must reach its end mark within the file.
-bool rle_stream_ok(const unsigned char *p, size_t size, int64_t w, int64_t h, bool four_bits)
-{
-    int64_t x = 0, row = 0;
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const unsigned count = p[at], code = p[at + 1];
-        at += 2;
-        if (count > 0) {  // a run of `count` pixels
-            x += count;
-        } else if (code == 0) {  // end of row
-            x = 0;
-            row++;
-        } else if (code == 1) {  // end of picture
-            return true;
-        } else if (code == 2) {  // jump right and up
-            if (at + 2 > size)
-                return false;
-            x += p[at];
-            row += p[at + 1];
-            at += 2;
-        } else {  // `code` literal pixels, padded to a 16-bit boundary
-            const size_t bytes = four_bits ? (code + 1) / 2 : code;
-            at += bytes + (bytes & 1);
-            x += code;
-        }
-        if (x > w || row > h || (row == h && x > 0))
-            return false;
-    }
-    return false;
-}
-
 // A read-only PACKFILE over a buffer, so that the library's BMP loader reads
-// the bytes that were checked.
+// the reader's plain form of the picture from memory.
 struct memory_reader {
     const unsigned char *bytes;
     long size;
@@ -124,67 +82,44 @@ const PACKFILE_VTABLE memory_vtable = make_memory_vtable();
 
 }  // namespace
 
-bool bmp_file_ok(const unsigned char *bytes, size_t size)
+BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette, std::string &why)
 {
-    if (size < file_header + 12 || size > max_picture_file || bytes[0] != 'B' || bytes[1] != 'M')
-        return false;
-    const uint32_t offset = le(bytes + 10, 4);
-    const uint32_t info_size = le(bytes + 14, 4);
-    const unsigned char *info = bytes + file_header;
-    int64_t w = 0, h = 0;
-    uint32_t bpp = 0, compression = 0, colours = 0;
-    if (info_size == 12) {  // OS/2: 16-bit sizes, no compression
-        w = le(info + 4, 2);
-        h = le(info + 6, 2);
-        bpp = le(info + 10, 2);
-    } else if (info_size >= 40 && info_size <= 124 && size >= file_header + info_size) {
-        w = static_cast<int32_t>(le(info + 4, 4));
-        h = static_cast<int32_t>(le(info + 8, 4));  // negative (top-down) is not read right
-        bpp = le(info + 14, 2);
-        compression = le(info + 16, 4);
-        colours = le(info + 32, 4);
-    } else {
-        return false;
-    }
-    if (w < 1 || h < 1 || w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels)
-        return false;
-    const bool known = (compression == 0 && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
-                       (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4) ||
-                       (compression == 3 && (bpp == 16 || bpp == 32));
-    if (!known || colours > 256 || offset < file_header + info_size || offset >= size)
-        return false;
-    if (compression == 1 || compression == 2)
-        return rle_stream_ok(bytes + offset, size - offset, w, h, compression == 2);
-    const uint64_t stride = static_cast<uint64_t>((w * bpp + 31) / 32 * 4);
-    return offset + stride * static_cast<uint64_t>(h) <= size;  // the pixels are all there
-}
-
-BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette)
-{
-    if (!bmp_file_ok(bytes, size))
+    const std::vector<unsigned char> plain = plain_bmp(bytes, size, why);
+    if (plain.empty())
         return nullptr;
-    memory_reader r{bytes, static_cast<long>(size), 0};
+    memory_reader r{plain.data(), static_cast<long>(plain.size()), 0};
     PACKFILE *f = pack_fopen_vtable(&memory_vtable, &r);
-    if (!f)
-        return nullptr;
     // Converts to the current colour depth, as load_bitmap does: it is the
     // loader load_bitmap calls for a .bmp file.
-    BITMAP *b = load_bmp_pf(f, palette);
-    pack_fclose(f);
+    BITMAP *b = f ? load_bmp_pf(f, palette) : nullptr;
+    if (f)
+        pack_fclose(f);
+    if (!b)
+        why = "there is not enough memory for it";  // all else the plain form rules out
     return b;
 }
 
-BITMAP *load_picture(const std::filesystem::path &path, RGB *palette)
+BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::string &why)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return nullptr;  // missing, or a folder of that name
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > max_picture_file)
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::directory || type == fs::file_type::not_found) {
+        why = type == fs::file_type::directory       ? "it is a folder, not a picture file"
+              : fs::is_symlink(fs::symlink_status(path, error)) ? "it is a link to a file that is not there"
+                                                               : "the file is not there";
         return nullptr;
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    }
+    const uintmax_t size = fs::file_size(path, error);
+    if (!error && size > max_picture_file) {
+        why = "the file is larger than any picture the toy takes";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = "the file cannot be read";
         return nullptr;
-    return load_picture_bytes(bytes.data(), bytes.size(), palette);
+    }
+    return load_picture_bytes(bytes.data(), bytes.size(), palette, why);
 }

@@ -41,16 +41,21 @@ std::vector<fs::path> picture_folders(const fs::path &program, const fs::path &d
     return folders;
 }
 
-BITMAP *find_picture(const char *name, const std::vector<fs::path> &folders, RGB *palette, std::string &problem)
+BITMAP *find_picture(const char *name, const std::vector<fs::path> &folders, RGB *palette, std::string &problem,
+                     picture_name own_name)
 {
     for (const fs::path &folder : folders) {
         const fs::path path = folder / name;
         std::error_code error;
         if (!fs::exists(fs::symlink_status(path, error)))
             continue;  // not here: look further
-        BITMAP *picture = load_picture(path, palette);
-        if (!picture)
-            problem = std::string("cannot load the picture \"") + name + "\" from " + place(folder);
+        std::string why;
+        BITMAP *picture = load_picture(path, palette, why);
+        if (!picture) {
+            const std::string own = own_name ? own_name(path) : "";
+            problem = "cannot use the picture \"" + (own.empty() ? name + ("\" from " + place(folder)) : own + "\"") +
+                      ": " + why;
+        }
         return picture;
     }
     problem = std::string("cannot find the picture \"") + name + "\" in ";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // Before the library starts: on X11 it makes the window inside allegro_init,
 // taking the icon and the window's class from what is set here.
@@ -27,3 +28,8 @@ void hold_end_signals();
 // place, and a signal held back meanwhile reaches them. One that was ignored
 // when the program started stays ignored.
 void end_on_signals(void (*end)());
+
+// When start-up says it cannot use a picture: the name the person knows the
+// file at `path` by, where that is not the name it was looked for by (on
+// the page, the name of the file they chose); empty everywhere else.
+std::string own_picture_name(const std::filesystem::path &path);

@@ -19,3 +19,12 @@ std::filesystem::path program_path()
 void hold_end_signals() {}
 
 void end_on_signals(void (* /*end*/)()) {}
+
+// The page links a frame picture the person chose, under the name it had,
+// into the working directory as the picture looked for (web/index.html.in).
+std::string own_picture_name(const std::filesystem::path &path)
+{
+    std::error_code error;
+    const std::filesystem::path chosen = std::filesystem::read_symlink(path, error);
+    return error ? std::string() : chosen.filename().u8string();
+}

@@ -37,3 +37,9 @@ std::filesystem::path program_path()
 void hold_end_signals() {}
 
 void end_on_signals(void (* /*end*/)()) {}
+
+// A person names a picture by the file they put there.
+std::string own_picture_name(const std::filesystem::path & /*path*/)
+{
+    return {};
+}

@@ -179,3 +179,9 @@ void end_on_signals(void (*end)())
         sigaction(signal, sigismember(&ignored_at_start, signal) ? &ignore : &action, nullptr);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
+
+// A person names a picture by the file they put there.
+std::string own_picture_name(const std::filesystem::path & /*path*/)
+{
+    return {};
+}

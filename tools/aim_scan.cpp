@@ -77,9 +77,9 @@ aim_scan_result scan_aims(BITMAP *frame_image, int grid, long steps, unsigned th
     return result;
 }
 
-BITMAP *load_frame_at_depth(const std::filesystem::path &path, int depth)
+BITMAP *load_frame_at_depth(const std::filesystem::path &path, int depth, std::string &why)
 {
     set_color_depth(depth);
     PALETTE palette;
-    return load_picture(path, palette);
+    return load_picture(path, palette, why);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 struct BITMAP;
@@ -27,5 +28,6 @@ struct aim_scan_result {
 aim_scan_result scan_aims(BITMAP *frame_image, int grid, long steps, unsigned threads = 0);
 
 // The frame picture at `path`, loaded as start-up loads it with the library
-// working at `depth` bits (which decides what reads as a wall), or nullptr.
-BITMAP *load_frame_at_depth(const std::filesystem::path &path, int depth);
+// working at `depth` bits (which decides what reads as a wall), or nullptr
+// and `why` says why.
+BITMAP *load_frame_at_depth(const std::filesystem::path &path, int depth, std::string &why);

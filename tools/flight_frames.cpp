@@ -27,7 +27,8 @@ int main(int argc, char **argv)
     set_color_depth(32);
     const toy_pictures toy(pictures);
     if (!toy.loaded()) {
-        std::fprintf(stderr, "flight_frames: cannot load the pictures from %s\n", pictures.c_str());
+        std::fprintf(stderr, "flight_frames: cannot load the pictures from %s: %s\n", pictures.c_str(),
+                     toy.problem.c_str());
         return EXIT_FAILURE;
     }
 

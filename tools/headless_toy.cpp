@@ -2,14 +2,18 @@
 
 #include <allegro.h>
 
+#include <utility>
+
 #include "layout.h"
 #include "picture_file.h"
 
 toy_pictures::toy_pictures(const std::string &folder)
 {
     PALETTE palette;
-    frame_image = load_picture(folder + "/" + frame_file, palette);
-    ball_sprite = load_picture(folder + "/" + sprite_file, palette);
+    std::string why;
+    for (auto [picture, name] : {std::pair{&frame_image, frame_file}, std::pair{&ball_sprite, sprite_file}})
+        if (!(*picture = load_picture(folder + "/" + name, palette, why)))
+            problem = std::string(name) + ": " + why;
     back_buffer = create_bitmap(window_w, window_h);
     if (back_buffer)
         clear_bitmap(back_buffer);  // as the program does

@@ -11,9 +11,11 @@ struct BITMAP;
 
 // The frame picture and the ball sprite loaded from `folder` as start-up
 // loads them, at the library's current colour depth, and a cleared back
-// buffer of the window's size; each nullptr if it could not be made.
+// buffer of the window's size; each nullptr if it could not be made, and
+// `problem` then says why.
 struct toy_pictures {
     BITMAP *frame_image = nullptr, *ball_sprite = nullptr, *back_buffer = nullptr;
+    std::string problem;
     explicit toy_pictures(const std::string &folder);
     ~toy_pictures();
     toy_pictures(const toy_pictures &) = delete;

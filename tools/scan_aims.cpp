@@ -26,9 +26,10 @@ int main(int argc, char **argv)
     }
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return EXIT_FAILURE;
-    BITMAP *frame_image = load_frame_at_depth(path, depth);
+    std::string why;
+    BITMAP *frame_image = load_frame_at_depth(path, depth, why);
     if (!frame_image) {
-        std::fprintf(stderr, "scan_aims: cannot load %s at %d bits\n", path.c_str(), depth);
+        std::fprintf(stderr, "scan_aims: cannot load %s at %d bits: %s\n", path.c_str(), depth, why.c_str());
         return EXIT_FAILURE;
     }
 

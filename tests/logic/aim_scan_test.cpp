@@ -84,8 +84,9 @@ TEST(AimScan, TheStepCountBoundsTheFlight)
 // The threads share only the picture: one thread and many find the same.
 TEST(AimScan, ThreadsFindWhatOneThreadFinds)
 {
-    BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", 32);
-    ASSERT_NE(frame, nullptr);
+    std::string why;
+    BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", 32, why);
+    ASSERT_NE(frame, nullptr) << why;
     rectfill(frame, 0, 20, 60, 200, 0xffffff);  // a gap in the frame, so that some aims leave
     const aim_scan_result one = scan_aims(frame, 24, 20000, 1);
     const aim_scan_result many = scan_aims(frame, 24, 20000, 4);
@@ -106,8 +107,9 @@ class LongScan : public testing::TestWithParam<int> {};
 TEST_P(LongScan, ShippedFramePictureKeepsTheBallInForNearlyEveryAim)
 {
     const int grid = BALLTOY_SANITIZED ? 24 : 8;
-    BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", GetParam());
-    ASSERT_NE(frame, nullptr);
+    std::string why;
+    BITMAP *frame = load_frame_at_depth(BALLTOY_DATA_DIR "/ramka.bmp", GetParam(), why);
+    ASSERT_NE(frame, nullptr) << why;
     const aim_scan_result r = scan_aims(frame, grid, 100000);
     destroy_bitmap(frame);
     ASSERT_EQ(r.aims, (window_w / grid) * (window_h / grid));

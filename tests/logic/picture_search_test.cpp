@@ -76,7 +76,7 @@ struct search_case {
     const char *name;
     what in[3];
     int taken;  // the folder whose picture loads; -1 for none
-    const char *problem;  // its start; the folders are named "work", "beside" and "data"
+    const char *problem;  // the folders are named "work", "beside" and "data"
 };
 
 std::ostream &operator<<(std::ostream &os, const search_case &c)
@@ -131,13 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindPicture, testing::Values(
     search_case{"BesideTheProgram", {none, good, good}, 1, ""},
     search_case{"InTheDataFolder", {none, none, good}, 2, ""},
     search_case{"BrokenInTheWorkingDirectory", {broken, good, good}, -1,
-                "cannot load the picture \"ramka.bmp\" from the working directory"},
+                "cannot use the picture \"ramka.bmp\" from the working directory: it is not a BMP file"},
     search_case{"AFolderOfItsName", {a_folder, good, good}, -1,
-                "cannot load the picture \"ramka.bmp\" from the working directory"},
+                "cannot use the picture \"ramka.bmp\" from the working directory: it is a folder, not a picture file"},
     search_case{"ADanglingLink", {a_dangling_link, good, good}, -1,
-                "cannot load the picture \"ramka.bmp\" from the working directory"},
+                "cannot use the picture \"ramka.bmp\" from the working directory: "
+                "it is a link to a file that is not there"},
     search_case{"BrokenBesideTheProgram", {none, broken, good}, -1,
-                "cannot load the picture \"ramka.bmp\" from \"<beside>\""},
+                "cannot use the picture \"ramka.bmp\" from \"<beside>\": it is not a BMP file"},
     search_case{"Nowhere", {none, none, none}, -1,
                 "cannot find the picture \"ramka.bmp\" in the working directory, in \"<beside>\" or in \"<data>\""}),
     [](const testing::TestParamInfo<search_case> &i) { return std::string(i.param.name); });
@@ -153,6 +154,22 @@ TEST(FindPicture, NamesTheOnlyPlaceWhenThereIsOne)
     fs::current_path(before);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(problem, "cannot find the picture \"ramka.bmp\" in the working directory");
+}
+
+// Where the platform knows the picture by another name (on the page, the
+// file the person chose), the refusal names that file and no folder.
+TEST(FindPicture, NamesARefusedPictureAsThePersonKnowsIt)
+{
+    scratch_dir dir;
+    write_file(dir.file("ramka.bmp"), "not a picture\n");
+    PALETTE palette;
+    std::string problem;
+    const picture_name chosen = [](const fs::path &) { return std::string("maze.bmp"); };
+    EXPECT_EQ(find_picture("ramka.bmp", {dir.path()}, palette, problem, chosen), nullptr);
+    EXPECT_EQ(problem, "cannot use the picture \"maze.bmp\": it is not a BMP file");
+    const picture_name none = [](const fs::path &) { return std::string(); };
+    EXPECT_EQ(find_picture("ramka.bmp", {dir.path()}, palette, problem, none), nullptr);
+    EXPECT_EQ(problem, "cannot use the picture \"ramka.bmp\" from \"" + dir.path() + "\": it is not a BMP file");
 }
 
 }  // namespace

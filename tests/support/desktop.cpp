@@ -253,3 +253,30 @@ long differing_pixels(BITMAP *a, BITMAP *b)
             n += getpixel(a, x, y) != getpixel(b, x, y);
     return n;
 }
+
+namespace {
+
+std::string colour_at(BITMAP *b, int x, int y)
+{
+    const int depth = bitmap_color_depth(b), c = getpixel(b, x, y);
+    std::ostringstream s;
+    s << "(" << getr_depth(depth, c) << ", " << getg_depth(depth, c) << ", " << getb_depth(depth, c) << ")"
+      << (c == 0 ? ", a wall," : "");
+    return s.str();
+}
+
+}  // namespace
+
+std::string pixel_differences(BITMAP *got, BITMAP *want)
+{
+    if (got->w != want->w || got->h != want->h)
+        return "it is " + std::to_string(got->w) + " x " + std::to_string(got->h) + ", not " +
+               std::to_string(want->w) + " x " + std::to_string(want->h);
+    for (int y = 0; y < got->h; y++)
+        for (int x = 0; x < got->w; x++)
+            if (getpixel(got, x, y) != getpixel(want, x, y))
+                return std::to_string(differing_pixels(got, want)) + " pixels differ, the first at (" +
+                       std::to_string(x) + ", " + std::to_string(y) + "): " + colour_at(got, x, y) +
+                       " where the picture is " + colour_at(want, x, y);
+    return "";
+}

@@ -85,5 +85,8 @@ BITMAP *screenshot(const x_server &x, const std::string &window, const std::stri
 
 // How many pixels differ between two bitmaps of one depth (all, if sizes differ).
 long differing_pixels(BITMAP *a, BITMAP *b);
+// "" where `got` shows `want` pixel for pixel; otherwise, in words, how many
+// pixels differ and the first of them, its colour and whether it is a wall.
+std::string pixel_differences(BITMAP *got, BITMAP *want);
 
 void sleep_for(double seconds);

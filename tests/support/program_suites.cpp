@@ -342,7 +342,8 @@ TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
     }
     if (c.start == start_with::broken_frame) {
         // Refused, not swapped for the program's own: the user put it there.
-        run->expect_start_up_failure(&x, "cannot load the picture \"ramka.bmp\" from the working directory");
+        run->expect_start_up_failure(&x, "cannot use the picture \"ramka.bmp\" from the working directory: "
+                                         "it is not a BMP file");
     } else {
         std::string window = run->find_window(x, 30);
         ASSERT_NE(window, "") << run->why_no_window();
@@ -379,7 +380,8 @@ TEST_P(OddPicture, RunsOrEndsWithItsMessage)
         // A missing picture is looked for elsewhere; one that is there but refused is not.
         run.expect_start_up_failure(&x, c.what == picture_cases::missing
                                             ? std::string("cannot find the picture \"") + c.file + "\" in the working directory"
-                                            : std::string("cannot load the picture \"") + c.file + "\" from the working directory");
+                                            : std::string("cannot use the picture \"") + c.file +
+                                                  "\" from the working directory: " + c.why);
         return;
     }
     std::string window = run.find_window(x, 30);

@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     const std::string dir = argv[1];
     const toy_pictures p(dir);
     if (!p.loaded()) {
-        std::fprintf(stderr, "native_frames: cannot load the pictures from %s\n", dir.c_str());
+        std::fprintf(stderr, "native_frames: cannot load the pictures from %s: %s\n", dir.c_str(), p.problem.c_str());
         return EXIT_FAILURE;
     }
 
