@@ -68,10 +68,12 @@ configure_file(${web_dir}/index.html.in index.html @ONLY)
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
 set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
 
+# Packed from the sources, not from the copies beside the program: the
+# copies are the `pictures` target's to make.
 set(web_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures.data ${CMAKE_CURRENT_BINARY_DIR}/pictures.js)
 add_custom_command(OUTPUT ${web_pictures}
-  COMMAND ${web_dir}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURES}
-  DEPENDS ${BALLTOY_PICTURES} ${web_dir}/pack-pictures.sh)
+  COMMAND ${web_dir}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURE_SOURCES}
+  DEPENDS ${BALLTOY_PICTURE_SOURCES} ${web_dir}/pack-pictures.sh)
 add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 # The notices of what the program holds besides the toy: the library's
@@ -86,13 +88,14 @@ list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(APPEND web_files ${web_icons} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
 
 # The service worker, to use the page offline: every file above, its cache
-# named from their contents.
-add_custom_command(OUTPUT sw.js
+# named from their contents. Some of them are other targets' to make, so it
+# comes after those targets and is written afresh on every build (only
+# when its text changes: configure_file).
+add_custom_target(web_service_worker ALL
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web_dir}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
           "-DFILES=${web_files}" -P ${web_dir}/service-worker.cmake
-  DEPENDS ${web_files} balltoy ${web_dir}/sw.js.in ${web_dir}/service-worker.cmake
-  VERBATIM)
-add_custom_target(web_service_worker ALL DEPENDS sw.js)
+  BYPRODUCTS sw.js VERBATIM)
+add_dependencies(web_service_worker balltoy web_pictures)
 
 install(FILES ${web_files} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
 
