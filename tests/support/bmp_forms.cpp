@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace bmp_forms {
 
@@ -81,13 +82,10 @@ int index_of(const form &f, int x, int y)
 // A picture of true colour, for the forms without a palette.
 struct source {
     int w, h;
-    colour (*at)(int x, int y);
+    std::function<colour(int x, int y)> at;
 };
 
-colour reference_at(int x, int y)
-{
-    return reference_pixel(x, y);
-}
+
 
 template <class F>
 BITMAP *bitmap_of(int w, int h, F at)
@@ -346,12 +344,13 @@ std::vector<form> all()
 
 std::string write(const form &f)
 {
-    return write_picture(f, {reference_w, reference_h, reference_at});
+    return write_picture(f, {reference_w, reference_h, [](int x, int y) { return reference_pixel(x, y); }});
 }
 
-std::string plain_reference()
+std::string plain_reference(int colours)
 {
-    return write({"plain", header::win40, 24, 0, {}});
+    return write_picture({"plain", header::win40, 24, 0, {}},
+                         {reference_w, reference_h, [=](int x, int y) { return reference_pixel(x, y, colours); }});
 }
 
 colour grey_pixel(int x, int y)

@@ -60,8 +60,9 @@ std::vector<form> all();
 // The reference picture in that form: the file's bytes.
 std::string write(const form &f);
 
-// The reference as a 24-bit BMP with a 40-byte header, bottom-up.
-std::string plain_reference();
+// The reference as a 24-bit BMP with a 40-byte header, bottom-up, in the
+// colours of a form of `colours` palette colours.
+std::string plain_reference(int colours = 16);
 
 // Every grey from 0 to 255, row by row, y from the top: for the palettes of
 // greys that image tools write, whose darkest greys must not become walls.

@@ -305,11 +305,11 @@ export class NativeFrames {
           if (this.pending.length >= eol + 1 + length) {
             const bytes = Buffer.from(this.pending.subarray(eol + 1, eol + 1 + length));
             this.pending = this.pending.subarray(eol + 1 + length);
-            return {bytes, runs: runs === 1};
+            return {bytes, runs: runs === 1, why: rest.slice(2).join(' ')};
           }
-        } else if (kind === 'turns' || kind === 'step') {
+        } else if (kind === 'turns' || kind === 'step' || kind === 'forms') {
           this.pending = this.pending.subarray(eol + 1);
-          return kind === 'step' ? Number(rest[0]) : rest.map(Number);
+          return kind === 'step' ? Number(rest[0]) : kind === 'forms' ? rest : rest.map(Number);
         }
         const [width, height] = rest.map(Number);
         const size = width * height * 4;
@@ -331,6 +331,12 @@ export class NativeFrames {
   // The first step of that flight, from `from` on, whose frame the RGBA
   // `pixels` are; -1 if none is.
   find(x, y, from, pixels) { return this.answer(`find ${x} ${y} ${from}`, pixels); }
-  // The odd frame picture `name` of tests/support/picture_cases.h: {bytes, runs}.
+  // The frame picture `name`: an odd one of tests/support/picture_cases.h,
+  // the reference of tests/support/bmp_forms.h in a form, or plain in the
+  // colours of a form of 2, 4 or 16 ("reference_16"): {bytes, runs, why}.
   picture(name) { return this.answer(`picture ${name}`); }
+  // The reference's forms: [{name, colours}].
+  async forms() {
+    return (await this.answer('forms')).map((f) => ({name: f.split(':')[0], colours: Number(f.split(':')[1])}));
+  }
 }

@@ -8,13 +8,20 @@
 //                      to STEPS, after which the speed has changed
 //   find X Y FROM      followed by a frame's W x H pixels: the first step of
 //                      that flight, from FROM on, whose frame they are
-//   picture CASE       the bytes of the odd frame picture CASE of
-//                      tests/support/picture_cases.h, and whether the toy runs with it
+//   picture NAME       the bytes of a frame picture: the odd one NAME of
+//                      tests/support/picture_cases.h, or the reference of
+//                      tests/support/bmp_forms.h in the form NAME, or plain
+//                      in the colours of a form of 2, 4 or 16 colours
+//                      ("reference_16"); whether the toy runs with it, and
+//                      if not, why it refuses it
+//   forms              the names of the reference's forms, each with the
+//                      number of its colours after a colon
 // A frame's pixels are red, green, blue and alpha bytes, the order a
 // canvas's getImageData gives. A frame comes as "frame W H" on a line and
 // then its pixels; turns as "turns" and the step numbers on a line; a step
 // found as "step N", or "step -1" if none is within max_search_steps; a
-// picture as "picture LENGTH RUNS" (RUNS 1 or 0) on a line and its bytes.
+// picture as "picture LENGTH RUNS WHY" (RUNS 1 or 0, WHY the rest of the
+// line) and its bytes; the forms as "forms" and their names on a line.
 #include <allegro.h>
 
 #include <cerrno>
@@ -28,9 +35,10 @@
 #include <vector>
 
 #include "ball.h"
+#include "bmp_forms.h"
 #include "draw.h"
-#include "layout.h"
 #include "headless_toy.h"
+#include "layout.h"
 #include "picture_cases.h"
 
 namespace {
@@ -64,6 +72,25 @@ std::vector<uint32_t> packed(const std::vector<unsigned char> &rgba, bool &opaqu
         opaque = opaque && rgba[4 * i + 3] == 255;
     }
     return p;
+}
+
+// The frame picture `name` (see above), false if there is none of that name.
+bool write_picture(const std::string &name, const std::string &pictures_dir)
+{
+    auto picture = [](const std::string &bytes, bool runs, const std::string &why) {
+        std::cout << "picture " << bytes.size() << ' ' << (runs ? 1 : 0) << ' ' << why << '\n' << bytes;
+        return true;
+    };
+    for (int colours : {2, 4, 16})
+        if (name == "reference_" + std::to_string(colours))
+            return picture(bmp_forms::plain_reference(colours), true, "");
+    for (const bmp_forms::form &f : bmp_forms::all())
+        if (f.name == name)
+            return picture(bmp_forms::write(f), true, "");
+    for (const picture_cases::picture_case &c : picture_cases::all(pictures_dir))
+        if (c.name == name && c.what == picture_cases::bytes && c.file == std::string(frame_file))
+            return picture(c.content, c.runs, c.why);
+    return false;
 }
 
 bool shows(const toy_pictures &p, const std::vector<uint32_t> &want)
@@ -134,16 +161,15 @@ int main(int argc, char **argv)
             }
             std::cout << '\n';
         } else if (std::string name; what == "picture" && in >> name) {
-            bool known = false;
-            for (const picture_cases::picture_case &c : picture_cases::all(dir))
-                if (c.name == name && c.what == picture_cases::bytes && c.file == std::string(frame_file)) {
-                    std::cout << "picture " << c.content.size() << ' ' << (c.runs ? 1 : 0) << '\n' << c.content;
-                    known = true;
-                }
-            if (!known) {
-                std::fprintf(stderr, "native_frames: no frame picture case \"%s\"\n", name.c_str());
+            if (!write_picture(name, dir)) {
+                std::fprintf(stderr, "native_frames: no frame picture \"%s\"\n", name.c_str());
                 return EXIT_FAILURE;
             }
+        } else if (what == "forms") {
+            std::cout << "forms";
+            for (const bmp_forms::form &f : bmp_forms::all())
+                std::cout << ' ' << f.name << ':' << bmp_forms::colours_of(f);
+            std::cout << '\n';
         } else {
             std::fprintf(stderr, "native_frames: cannot read the request \"%s\"\n", line.c_str());
             return EXIT_FAILURE;

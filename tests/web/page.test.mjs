@@ -211,6 +211,13 @@ function upsideDown(bmp) {
   return out;
 }
 
+// A file of `bytes` in the scratch folder, to give the page.
+function scratchFile(scratch, name, bytes) {
+  const f = path.join(scratch, name);
+  fs.writeFileSync(f, bytes);
+  return f;
+}
+
 // The page's own control for a frame picture, given a file.
 async function choosePicture(toy, file) {
   await (await toy.page.$('#picture')).uploadFile(file);
@@ -414,25 +421,21 @@ const cases = {
   }, () => {}),
 
   // A frame picture of the user's own, chosen on the page, is the one shown
-  // and flown; odd ones are refused with the program's line, or shown if
-  // the program takes them, and the chooser still works after; a picture
-  // dropped onto the page is taken too; and the toy's own comes back.
+  // and flown; odd ones are refused with the program's line, naming the
+  // file chosen and why, or shown if the program takes them, and the
+  // chooser still works after; a picture dropped onto the page is taken
+  // too; and the toy's own comes back.
   'own-frame': () => withToy(async (toy, native, server, scratch) => {
     await running(toy, native);
     let starts = (await pageState(toy.page)).starts;
-    const file = (name, bytes) => {
-      const f = path.join(scratch, `${name}.bmp`);
-      fs.writeFileSync(f, bytes);
-      return f;
-    };
-    const refused = 'balltoy: cannot load the picture "ramka.bmp" from the working directory';
-    for (const name of ['frame_empty', 'frame_header_cut', 'frame_not_a_bmp', 'frame_huge_declared', 'frame_top_down']) {
-      const {bytes, runs} = await native.picture(name);
+    for (const name of ['frame_empty', 'frame_header_cut', 'frame_not_a_bmp', 'frame_huge_declared',
+                        'frame_run_past_a_row', 'frame_jpeg_inside']) {
+      const {bytes, runs, why} = await native.picture(name);
       assert.equal(runs, false, `${name} should be refused`);
-      await choosePicture(toy, file(name, bytes));
+      await choosePicture(toy, scratchFile(scratch, `${name}.bmp`, bytes));
       const state = await endedAfter(toy.page, ++starts);
       assert.equal(state.exitStatus, '-1', `${name}: main's status`);
-      assert.equal(state.message, refused, `${name}: the page's message`);
+      assert.equal(state.message, `balltoy: cannot use the picture "${name}.bmp": ${why}`, `${name}: the page's message`);
       assert.doesNotMatch(state.status, /stopped/, `${name}: the program trapped`);
     }
 
@@ -451,7 +454,7 @@ const cases = {
     const flipped = upsideDown(fs.readFileSync(path.join(data, 'ramka.bmp')));
     const ownNative = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'),
                                        picturesFolder(scratch, (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), flipped)));
-    await choosePicture(toy, file('upside-down', flipped));
+    await choosePicture(toy, scratchFile(scratch, 'upside-down.bmp', flipped));
     await shows(toy, await ownNative.aim([[240, 240]]), 'the chosen picture');
     const aim = [300, 240];
     const turns = await ownNative.turns(...aim, 5000);
@@ -465,6 +468,24 @@ const cases = {
     await pointTo(toy, 240, 240);
     await shows(toy, await native.aim([[240, 240]]), "the toy's own frame picture again");
     assert.equal(await toy.page.$eval('#own', (b) => b.hidden), true);
+  }),
+
+  // The reference picture in every form of BMP the program reads, chosen
+  // on the page, is shown exactly: its walls where it is black, its
+  // near-black open.
+  'frame-forms': () => withToy(async (toy, native, server, scratch) => {
+    await running(toy, native);
+    const frames = {};  // the frame due, by the number of the form's colours
+    for (const {name, colours} of await native.forms()) {
+      if (!frames[colours]) {
+        const plain = (await native.picture(`reference_${colours}`)).bytes;
+        const reference = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), picturesFolder(scratch,
+          (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), plain)));
+        frames[colours] = await reference.aim([[240, 240]]).finally(reference.stop);
+      }
+      await choosePicture(toy, scratchFile(scratch, `${name}.bmp`, (await native.picture(name)).bytes));
+      await shows(toy, frames[colours], `the reference as ${name}`);
+    }
   }),
 
   // On a slow link the page counts what has come of the program and the
@@ -502,7 +523,8 @@ const cases = {
   'missing-frame': failsToStart((dir) => fs.rmSync(path.join(dir, 'ramka.bmp')),
                                 'balltoy: cannot find the picture "ramka.bmp" in the working directory'),
   'broken-sprite': failsToStart((dir) => fs.writeFileSync(path.join(dir, '0605015.bmp'), 'BM not a picture'),
-                                'balltoy: cannot load the picture "0605015.bmp" from the working directory'),
+                                'balltoy: cannot use the picture "0605015.bmp" from the working directory: ' +
+                                'the file is cut short'),
 };
 
 // Past every deadline inside: a case that hangs still ends, and what it
