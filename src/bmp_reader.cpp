@@ -172,7 +172,7 @@ std::string read_layout(const unsigned char *bytes, size_t size, layout &f)
             headers_end += c == bi_alphabitfields ? 16 : 12;
         if (size < headers_end)
             return cut_short;
-        for (int i = 0; i < 3; i++)
+        for (size_t i = 0; i < 3; i++)
             f.masks[i] = le(masks + 4 * i, 4);
     } else if (bpp == 16) {
         f.masks[0] = 0x7c00, f.masks[1] = 0x03e0, f.masks[2] = 0x001f;  // 5-5-5

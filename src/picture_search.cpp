@@ -53,8 +53,9 @@ BITMAP *find_picture(const char *name, const std::vector<fs::path> &folders, RGB
         BITMAP *picture = load_picture(path, palette, why);
         if (!picture) {
             const std::string own = own_name ? own_name(path) : "";
-            problem = "cannot use the picture \"" + (own.empty() ? name + ("\" from " + place(folder)) : own + "\"") +
-                      ": " + why;
+            problem = "cannot use the picture \"";
+            problem += own.empty() ? name + ("\" from " + place(folder)) : own + "\"";
+            problem += ": " + why;
         }
         return picture;
     }

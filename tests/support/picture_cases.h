@@ -97,13 +97,14 @@ inline std::vector<picture_case> all(const std::string &data)
 {
     const std::string frame = file(data + "/ramka.bmp");
     const std::string a_row("\x04\x01\x00\x00", 4);  // a row of colour 1, then the end of the row
+    const std::string end("\x00\x01", 2);            // the end of the picture
     return {
         {"frame_missing", "ramka.bmp", missing, "", false, ""},
         {"frame_empty", "ramka.bmp", bytes, "", false, "the file is empty"},
         {"frame_header_cut", "ramka.bmp", bytes, frame.substr(0, 30), false, "the file is cut short"},
         {"frame_pixels_cut", "ramka.bmp", bytes, frame.substr(0, 2000), false, "the file is cut short"},
         {"frame_not_a_bmp", "ramka.bmp", bytes, "GIF89a, or anything else\n", false, "it is a GIF picture, not a BMP"},
-        {"frame_png_named_bmp", "ramka.bmp", bytes, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", false,
+        {"frame_png_named_bmp", "ramka.bmp", bytes, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false,
          "it is a PNG picture, not a BMP"},
         {"frame_is_a_folder", "ramka.bmp", directory, "", false, "it is a folder, not a picture file"},
         {"frame_huge_declared", "ramka.bmp", bytes, bmp(100000, 100000, 24, 0, 64), false, "at 100000 x 100000" + too_large},
@@ -132,10 +133,10 @@ inline std::vector<picture_case> all(const std::string &data)
          "a pixel is colour 5 of a palette of only 2"},
         {"frame_run_past_a_row", "ramka.bmp", bytes, small_8_bit(std::string("\x05\x01\x00\x01", 4)), false,
          "its run-length data runs past the end of a row"},
-        {"frame_runs_past_the_top", "ramka.bmp", bytes, small_8_bit(a_row + a_row + a_row + a_row + "\x00\x01"), false,
+        {"frame_runs_past_the_top", "ramka.bmp", bytes, small_8_bit(a_row + a_row + a_row + a_row + end), false,
          "its run-length data runs past the end of the picture"},
         {"frame_runs_without_an_end", "ramka.bmp", bytes, small_8_bit(a_row + a_row), false, "the file is cut short"},
-        {"frame_runs_top_down", "ramka.bmp", bytes, small_8_bit(std::string("\x00\x01", 2), 1, -3), false,
+        {"frame_runs_top_down", "ramka.bmp", bytes, small_8_bit(end, 1, -3), false,
          "it is run-length compressed and stored top-down, which no BMP can be"},
         {"frame_top_down", "ramka.bmp", bytes, bmp(480, -480, 24), true, ""},
         {"frame_smaller", "ramka.bmp", bytes, bmp(200, 100, 24), true, ""},
