@@ -19,11 +19,13 @@
 #include "draw.h"
 #include "headless_toy.h"
 #include "layout.h"
+#include "picture_file.h"
 
 namespace {
 
 struct toy {
     std::unique_ptr<toy_pictures> pictures;
+    std::string frame_path;
     ball_state state;
     double start_up_ms = 0;
 } the_toy;
@@ -43,6 +45,7 @@ bool start(const char *pictures)
     install_mouse();
     show_mouse(screen);
     the_toy.pictures = std::make_unique<toy_pictures>(pictures);
+    the_toy.frame_path = std::string(pictures) + "/" + frame_file;
     const toy_pictures &p = *the_toy.pictures;
     if (!p.loaded())
         return false;
@@ -119,12 +122,37 @@ void whole_pass(benchmark::State &st)
     }
 }
 
+// Loading the frame picture as start-up does (the program's reader, then
+// the library's loader on the reader's plain form) against the library's
+// loader alone on the file, as start-up loaded it before it had the reader
+// (whose check of the header beforehand cost next to nothing).
+void load_frame(benchmark::State &st, bool with_reader)
+{
+    for (auto pass : st) {
+        (void)pass;
+        PALETTE palette;
+        std::string why;
+        BITMAP *b = with_reader ? load_picture(the_toy.frame_path, palette, why)
+                                : load_bitmap(the_toy.frame_path.c_str(), palette);
+        if (!b) {
+            st.SkipWithError("cannot load the frame picture");
+            return;
+        }
+        destroy_bitmap(b);
+    }
+}
+
+void load_frame_with_reader(benchmark::State &st) { load_frame(st, true); }
+void load_frame_by_library(benchmark::State &st) { load_frame(st, false); }
+
 BENCHMARK(motion_step);
 BENCHMARK(compose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memcpy_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_to_screen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_delay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(whole_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(load_frame_with_reader)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_frame_by_library)->Unit(benchmark::kMillisecond);
 
 // Prints the ratios that matter from the times of this one run.
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -148,6 +176,8 @@ public:
                     ns_["copy_to_screen"] / ns_["memcpy_floor"]);
         std::printf("depth %d: whole pass / count alone    %.2f\n", bitmap_color_depth(screen),
                     ns_["whole_pass"] / ns_["frame_delay"]);
+        std::printf("depth %d: frame loaded, reader / library alone %.2f\n", bitmap_color_depth(screen),
+                    ns_["load_frame_with_reader"] / ns_["load_frame_by_library"]);
     }
 
 private:

@@ -226,10 +226,11 @@ public:
         put_le(info + 14, 24, 2);
         put_le(info + 20, stride_ * h_, 4);
     }
-    // Row 0 is the bottom one.
-    void set(size_t x, size_t row, rgb c)
+    // Row 0 is the bottom one: blue, green and red bytes.
+    unsigned char *row(size_t r) { return file_.data() + plain_header + r * stride_; }
+    void set(size_t x, size_t r, rgb c)
     {
-        unsigned char *p = file_.data() + plain_header + row * stride_ + 3 * x;
+        unsigned char *p = row(r) + 3 * x;
         p[0] = c.b;
         p[1] = c.g;
         p[2] = c.r;
@@ -278,9 +279,15 @@ std::string read_rows(const unsigned char *bytes, const layout &f, plain_picture
     const channel red(f.masks[0]), green(f.masks[1]), blue(f.masks[2]);
     const uint32_t index_mask = (1u << std::min(f.bpp, 8u)) - 1;
     std::string why;
+    // The plain form's own rows, as most files have them (the toy's own do).
+    const bool plain_rows = f.bpp == 24 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
     for (int64_t r = 0; r < f.h; r++) {
         const unsigned char *row = bytes + f.pixels_at + static_cast<uint64_t>(r) * f.stride;
         const size_t to = static_cast<size_t>(f.top_down ? f.h - 1 - r : r);
+        if (plain_rows) {
+            std::memcpy(out.row(to), row, static_cast<size_t>(3 * f.w));
+            continue;
+        }
         for (int64_t x = 0; x < f.w; x++) {
             const uint64_t bit = static_cast<uint64_t>(x) * f.bpp;
             rgb c;
