@@ -500,15 +500,24 @@ const cases = {
       const bytesPerSecond = 8e6 / 8;  // 8 Mbit/s: a few seconds for the page
       await cdp.send('Network.emulateNetworkConditions',
                      {offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond});
+      // Every text the status line shows, as the page sets it: read from
+      // outside, a busy machine would see only some of them.
+      await page.evaluateOnNewDocument(() => {
+        window.statusTexts = [];
+        new MutationObserver((records) => {
+          for (const r of records) {
+            if (r.target.id === 'status') for (const n of r.addedNodes) window.statusTexts.push(n.textContent);
+          }
+        }).observe(document, {childList: true, subtree: true});
+      });
       const loading = page.goto(server.url, {waitUntil: 'load'});
-      const counts = [];
-      await until('the first frame', async () => {
-        const text = await page.evaluate(() => document.getElementById('status')?.textContent).catch(() => undefined);
-        const got = /([\d,]+) of ([\d,]+) kB/.exec(text ?? '');
-        if (got) counts.push(Number(got[1].replaceAll(',', '')));
-        return text === 'Running.' ? true : undefined;
+      const texts = await until('the first frame', async () => {
+        const shown = await page.evaluate(() => window.statusTexts).catch(() => undefined);
+        return shown?.includes('Running.') ? shown : undefined;
       });
       await loading;
+      const counts = texts.map((t) => /([\d,]+) of ([\d,]+) kB/.exec(t)).filter(Boolean)
+        .map((got) => Number(got[1].replaceAll(',', '')));
       const distinct = [...new Set(counts)];
       assert.ok(distinct.length >= 3, `the count moved only through ${distinct}`);
       assert.deepEqual(distinct, [...distinct].sort((a, b) => a - b), `the count went back: ${distinct}`);
