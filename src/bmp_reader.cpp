@@ -160,8 +160,8 @@ std::string read_layout(const unsigned char *bytes, size_t size, layout &f)
     f.h = f.top_down ? -f.h : f.h;
     if (f.w > max_picture_side || f.h > max_picture_side || f.w * f.h > max_picture_pixels)
         return "at " + std::to_string(f.w) + " x " + std::to_string(f.h) +
-               " pixels it is too large: the toy takes at most 4096 x 4096 pixels, and sides of up to " +
-               std::to_string(max_picture_side);
+               " pixels it is too large: the toy takes at most " + std::to_string(max_picture_square) + " x " +
+               std::to_string(max_picture_square) + " pixels, and sides of up to " + std::to_string(max_picture_side);
     if (f.top_down && (c == bi_rle8 || c == bi_rle4))
         return "it is run-length compressed and stored top-down, which no BMP can be";
 
@@ -257,7 +257,7 @@ public:
             colours_[i] = rgb{e[2], e[1], e[0]};
         }
     }
-    // The colour of `index`, or false with `why` if the palette has none so far.
+    // The colour of `index`, or false with `why` if the palette has no such entry.
     bool colour(unsigned index, rgb &c, std::string &why) const
     {
         if (index < size_) {
@@ -379,7 +379,7 @@ std::string read_runs(const unsigned char *bytes, size_t size, const layout &f, 
 std::vector<unsigned char> plain_bmp(const unsigned char *bytes, size_t size, std::string &why)
 {
     layout f;
-    why = size > max_picture_file ? "the file is larger than any picture the toy takes" : read_layout(bytes, size, f);
+    why = read_layout(bytes, size, f);
     if (!why.empty())
         return {};
     plain_picture out(f.w, f.h);

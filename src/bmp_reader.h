@@ -17,10 +17,8 @@
 
 // Pictures beyond these are refused: the toy's pictures are 480 x 480 and 32 x 32.
 constexpr int64_t max_picture_side = 16384;
-constexpr int64_t max_picture_pixels = int64_t{4096} * 4096;
-// A larger file is not read: no BMP within those limits is larger (32 bits
-// a pixel, headers, palette and room for a colour profile).
-constexpr uint64_t max_picture_file = 4 * max_picture_pixels + 65536;
+constexpr int64_t max_picture_square = 4096;  // as many pixels in all as a square of this side
+constexpr int64_t max_picture_pixels = max_picture_square * max_picture_square;
 
 // The BMP file in `bytes` as a 24-bit BMP with a 40-byte header and its rows
 // bottom-up, each pixel the colour the file gives it: a channel of n bits is

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "bmp_reader.h"
-
 namespace {
 
 // A read-only PACKFILE over a buffer, so that the library's BMP loader reads
@@ -80,11 +78,9 @@ PACKFILE_VTABLE make_memory_vtable()
 
 const PACKFILE_VTABLE memory_vtable = make_memory_vtable();
 
-}  // namespace
-
-BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette, std::string &why)
+// The reader's plain form of a picture (empty if it was refused) as a bitmap.
+BITMAP *load_plain(const std::vector<unsigned char> &plain, RGB *palette, std::string &why)
 {
-    const std::vector<unsigned char> plain = plain_bmp(bytes, size, why);
     if (plain.empty())
         return nullptr;
     memory_reader r{plain.data(), static_cast<long>(plain.size()), 0};
@@ -99,15 +95,25 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
     return b;
 }
 
+}  // namespace
+
+BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette, std::string &why)
+{
+    return load_plain(plain_bmp(bytes, size, why), palette, why);
+}
+
 BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::string &why)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
-    if (type == fs::file_type::directory || type == fs::file_type::not_found) {
-        why = type == fs::file_type::directory       ? "it is a folder, not a picture file"
-              : fs::is_symlink(fs::symlink_status(path, error)) ? "it is a link to a file that is not there"
-                                                               : "the file is not there";
+    if (type == fs::file_type::directory) {
+        why = "it is a folder, not a picture file";
+        return nullptr;
+    }
+    if (type == fs::file_type::not_found) {
+        const bool link = fs::is_symlink(fs::symlink_status(path, error));
+        why = link ? "it is a link to a file that is not there" : "the file is not there";
         return nullptr;
     }
     const uintmax_t size = fs::file_size(path, error);
@@ -115,11 +121,15 @@ BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::strin
         why = "the file is larger than any picture the toy takes";
         return nullptr;
     }
-    std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        why = "the file cannot be read";
-        return nullptr;
+    std::vector<unsigned char> plain;
+    {  // the file's bytes are let go before the bitmap is made
+        std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
+        std::ifstream in(path, std::ios::binary);
+        if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+            why = "the file cannot be read";
+            return nullptr;
+        }
+        plain = plain_bmp(bytes.data(), bytes.size(), why);
     }
-    return load_picture_bytes(bytes.data(), bytes.size(), palette, why);
+    return load_plain(plain, palette, why);
 }

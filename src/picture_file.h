@@ -5,11 +5,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "bmp_reader.h"
+
 struct BITMAP;
 struct RGB;
+
+// A larger file is not read: no BMP the reader takes is larger (32 bits a
+// pixel, headers, palette and room for a colour profile).
+constexpr uint64_t max_picture_file = 4 * max_picture_pixels + 65536;
 
 // The BMP file in `bytes` as a picture in the current colour depth, or
 // nullptr, and `why` says why in words for a person.

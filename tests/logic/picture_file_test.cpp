@@ -310,7 +310,7 @@ TEST(LoadPicture, LooksAsTheLibrarysLoaderShowedWhatItReadExactly)
 TEST(BmpReader, RefusesJustPastEachLimit)
 {
     const std::string cut = "the file is cut short";
-    const std::string large = " pixels it is too large: the toy takes at most 4096 x 4096 pixels, and sides of up to 16384";
+    const std::string &large = picture_cases::too_large;
     struct {
         const char *name;
         std::string file, why;
