@@ -102,34 +102,35 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
     return load_plain(plain_bmp(bytes, size, why), palette, why);
 }
 
-BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::string &why)
+std::vector<unsigned char> plain_picture(const std::filesystem::path &path, std::string &why)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
     if (type == fs::file_type::directory) {
         why = "it is a folder, not a picture file";
-        return nullptr;
+        return {};
     }
     if (type == fs::file_type::not_found) {
         const bool link = fs::is_symlink(fs::symlink_status(path, error));
         why = link ? "it is a link to a file that is not there" : "the file is not there";
-        return nullptr;
+        return {};
     }
     const uintmax_t size = fs::file_size(path, error);
     if (!error && size > max_picture_file) {
         why = "the file is larger than any picture the toy takes";
-        return nullptr;
+        return {};
     }
-    std::vector<unsigned char> plain;
-    {  // the file's bytes are let go before the bitmap is made
-        std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
-        std::ifstream in(path, std::ios::binary);
-        if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-            why = "the file cannot be read";
-            return nullptr;
-        }
-        plain = plain_bmp(bytes.data(), bytes.size(), why);
+    std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = "the file cannot be read";
+        return {};
     }
-    return load_plain(plain, palette, why);
+    return plain_bmp(bytes.data(), bytes.size(), why);  // the file's bytes go before the bitmap is made
+}
+
+BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::string &why)
+{
+    return load_plain(plain_picture(path, why), palette, why);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bmp_reader.h"
 
@@ -25,3 +26,7 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
 // The picture file at `path`, read once and loaded as above; nullptr also if
 // it cannot be read.
 BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::string &why);
+
+// The picture file at `path` read once and decoded, in the reader's plain
+// form (plain_bmp); empty, and `why` says why, if it is refused.
+std::vector<unsigned char> plain_picture(const std::filesystem::path &path, std::string &why);

@@ -1,5 +1,13 @@
 #include "platform.h"
 
+#include <emscripten.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picture_file.h"
+
 // What the page and the library's web platform rely on of each other:
 // web/allegro/include/allegro/platform/alweb.h.
 
@@ -21,10 +29,27 @@ void hold_end_signals() {}
 void end_on_signals(void (* /*end*/)()) {}
 
 // The page links a frame picture the person chose, under the name it had,
-// into the working directory as the picture looked for (web/index.html.in).
+// into the working directory as the picture looked for (web/toy.js).
 std::string own_picture_name(const std::filesystem::path &path)
 {
     std::error_code error;
     const std::filesystem::path chosen = std::filesystem::read_symlink(path, error);
     return error ? std::string() : chosen.filename().u8string();
+}
+
+// For the page, which draws on a frame picture, saves it and shares it: the
+// picture file at `from`, read as start-up reads it, written to `to` in the
+// reader's plain form (web/bmp.js reads it). "" once written, or why the
+// picture is refused. Called while the toy is not running.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *plain_picture_file(const char *from, const char *to)
+{
+    static std::string why;
+    why.clear();
+    const std::vector<unsigned char> plain = plain_picture(from, why);
+    if (plain.empty())
+        return why.c_str();
+    std::ofstream out(to, std::ios::binary);
+    if (!out.write(reinterpret_cast<const char *>(plain.data()), static_cast<std::streamsize>(plain.size())))
+        why = "it cannot be written";
+    return why.c_str();
 }

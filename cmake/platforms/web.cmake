@@ -52,7 +52,7 @@ target_link_options(balltoy PRIVATE
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${asyncify_add} -sASYNCIFY_ADVISE
   # What the page calls: the contract in web/allegro/include/allegro/platform/alweb.h.
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,FS
-  -sEXPORTED_FUNCTIONS=_main,_allegro_exit
+  -sEXPORTED_FUNCTIONS=_main,_allegro_exit,_plain_picture_file  # the last: src/platform_web.cpp
   -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
   -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
   -sALLOW_MEMORY_GROWTH=1
@@ -82,8 +82,13 @@ add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 read_notice(EMSCRIPTEN_COPYRIGHT copyright /usr/share/doc/emscripten)
 configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 
-set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html $<TARGET_FILE:balltoy> $<TARGET_FILE_DIR:balltoy>/balltoy.wasm
-              ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON} ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
+# The page's scripts, as they are: plain ES modules, one a concern (page.js says which).
+set(web_modules page toy picture drawing link bmp)
+list(TRANSFORM web_modules PREPEND ${web_dir}/)
+list(TRANSFORM web_modules APPEND .js)
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_modules} $<TARGET_FILE:balltoy>
+              $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
+              ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
 list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(APPEND web_files ${web_icons} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
 

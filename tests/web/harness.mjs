@@ -196,8 +196,10 @@ export async function untilFirstFrame(browser, url, link = undefined) {
   }
 }
 
-// Moves the pointer to the toy's pixel (x, y).
-export function pointTo(toy, x, y) {
+// Moves the pointer to the toy's pixel (x, y), wherever the canvas is now
+// (the page fits it anew when its controls change).
+export async function pointTo(toy, x, y) {
+  await placeCanvas(toy);
   const at = shownAt(toy, x, y);
   return toy.page.mouse.move(at.x, at.y);
 }

@@ -151,7 +151,7 @@ async function click(page) {
 async function fits(toy) {
   const l = await toy.page.evaluate(() => {
     const c = document.getElementById('canvas').getBoundingClientRect();
-    return {width: c.width, height: c.height, left: c.left, innerWidth, innerHeight,
+    return {width: c.width, height: c.height, left: c.left, bottom: c.bottom, innerWidth, innerHeight,
             linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
             scrolls: document.documentElement.scrollHeight > innerHeight ||
                      document.documentElement.scrollWidth > innerWidth};
@@ -160,8 +160,9 @@ async function fits(toy) {
   assert.equal(l.width, l.height, `${what} is not square`);
   assert.ok(l.width <= Math.min(480, l.innerWidth - 2 * l.left), `${what} is too wide`);
   assert.ok(l.linesBottom <= l.innerHeight, `${what} leaves lines below the screen`);
-  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.linesBottom >= l.innerHeight - l.left - 1,
-            `${what} could be larger`);
+  // As wide as the screen allows, or as tall, or leaving no room below the lines.
+  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.bottom >= l.innerHeight - l.left - 1 ||
+            l.linesBottom >= l.innerHeight - l.left - 1, `${what} could be larger`);
   assert.equal(l.scrolls, false, `${what}: the page scrolls`);
   await placeCanvas(toy);
   return l.width;
@@ -318,9 +319,10 @@ const cases = {
     const side = await fits(toy);
     await crisp(toy);
     await toy.page.setViewport({...phone, width: phone.height, height: phone.width});
-    await until('the canvas fitted to the turned screen', async () => {
-      const w = await toy.page.$eval('#canvas', (c) => c.getBoundingClientRect().width);
-      return w < side ? true : undefined;
+    await until('the canvas and the lines fitted to the turned screen', async () => {
+      const inView = await toy.page.evaluate(() => [document.getElementById('canvas'), document.getElementById('status')]
+        .every((e) => e.getBoundingClientRect().bottom <= innerHeight));
+      return inView ? true : undefined;
     });
     await fits(toy);
     await toy.page.setViewport(phone);
@@ -465,9 +467,9 @@ const cases = {
     ownNative.stop();
 
     await toy.page.click('#own');
+    await until('"The toy\'s own frame" taken', async () => (await toy.page.$eval('#own', (b) => b.hidden)) || undefined);
     await pointTo(toy, 240, 240);
     await shows(toy, await native.aim([[240, 240]]), "the toy's own frame picture again");
-    assert.equal(await toy.page.$eval('#own', (b) => b.hidden), true);
   }),
 
   // The reference picture in every form of BMP the program reads, chosen

@@ -1,0 +1,221 @@
+// The toy's page: the canvas fitted to the screen, the controls, and the
+// frame picture a person makes: chosen, dropped or pasted (picture.js),
+// drawn on (drawing.js), saved, and shared as a link (link.js). The
+// program itself: toy.js.
+import * as toy from './toy.js';
+
+// The rest is loaded when first used: the toy starts without it.
+const bmp = () => import('./bmp.js');
+const links = () => import('./link.js');
+const pictures = () => import('./picture.js');
+let drawing = null;  // drawing.js, once walls have been drawn
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('canvas'), message = $('message'), status = $('status');
+
+// A touch screen has no Esc: a button ends the toy there.
+const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+if (touch) $('how').textContent = 'Finger: aim · lift it: release the ball';
+
+// The canvas at the window's 480 x 480, smaller only where the screen is,
+// with the controls and the status still in view: below it, or beside it
+// where that leaves it larger (a phone held sideways); at whole device
+// pixels, so that no toy pixel is blended with its neighbour.
+const main = document.querySelector('main'), panel = $('panel');
+const gap = 16, narrowest = 200;  // the panel beside the canvas: its gap (as the style has it), its least width
+function fit() {
+  const style = getComputedStyle(document.body);
+  const width = innerWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const height = innerHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  main.classList.remove('beside');
+  let side = Math.min(480, width);
+  for (let pass = 0; pass < 2; pass++) {  // the lines wrap to the canvas's width
+    panel.style.width = side + 'px';
+    side = Math.min(480, width, height - panel.offsetHeight);
+  }
+  const beside = Math.min(480, height, width - gap - narrowest);
+  if (beside > side) {
+    main.classList.add('beside');  // the panel takes the rest of the width
+    panel.style.width = '';
+    canvas.style.width = canvas.style.height = beside + 'px';
+    if (panel.offsetHeight <= height) side = beside;
+    else main.classList.remove('beside');
+  }
+  if (!main.classList.contains('beside')) panel.style.width = side + 'px';
+  side = Math.max(1, Math.floor(side * devicePixelRatio)) / devicePixelRatio;
+  canvas.style.width = canvas.style.height = side + 'px';
+}
+fit();
+new MutationObserver(fit).observe(main, {subtree: true, childList: true, attributes: true, attributeFilter: ['hidden']});
+// Also once the browser has laid the page out at a new size: a phone turned
+// back may tell of the size only then.
+new ResizeObserver(fit).observe(document.documentElement);
+addEventListener('resize', fit);
+
+// A page that cannot load its parts says so, instead of loading forever.
+addEventListener('error', (e) => { status.textContent = 'The toy stopped: ' + e.message; });
+
+let frame = null;     // the person's frame picture, {name, bytes}; null for the toy's own
+let original = null;  // what it was before any drawing ({width, height, data}): what the eraser puts back
+let drawingWalls = false;
+
+// The toy afresh, with the frame picture as it stands; `say` goes in the
+// alert line once it has started. Resolves once it has started.
+async function play(say = '') {
+  if (drawingWalls) {
+    frame = {name: frame?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
+    drawingWalls = false;
+    $('origin').hidden = true;
+  }
+  await toy.stop();
+  toy.setFrame(frame);
+  $('drawing').hidden = true;
+  $('draw').disabled = false;
+  $('again').hidden = true;
+  $('end').hidden = !touch;
+  $('own').hidden = !frame;
+  toy.start().then(() => {
+    $('end').hidden = true;
+    $('again').hidden = drawingWalls;
+  });
+  if (say) message.textContent = say;
+}
+
+// Another frame picture (null: the toy's own), not yet drawn on.
+function useFrame(picture, {fromLink = false, say = ''} = {}) {
+  if (drawingWalls) drawing.end();
+  drawingWalls = false;
+  frame = picture;
+  original = null;
+  $('origin').hidden = !fromLink;
+  $('link-line').hidden = true;
+  if (!fromLink && location.hash) history.replaceState(null, '', location.pathname + location.search);
+  return play(say);
+}
+
+// "Dark lines are walls" follows the kind of file chosen (ticked for a
+// photo) until the person sets it.
+$('dark').addEventListener('change', () => { $('dark').dataset.set = 'yes'; });
+
+async function useFile(file) {
+  if (!file || $('picture').disabled) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const {framePicture, isPhoto} = await pictures();
+  if (!$('dark').dataset.set) $('dark').checked = isPhoto(bytes);
+  await useFrame(await framePicture({name: file.name, bytes}, {darkLines: $('dark').checked}));
+}
+
+$('picture').onchange = async (e) => {
+  await useFile(e.target.files[0]);
+  e.target.value = '';  // the same file may be chosen again
+};
+addEventListener('dragover', (e) => {
+  e.preventDefault();
+  document.body.classList.add('dropping');
+});
+addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+addEventListener('drop', (e) => {
+  e.preventDefault();
+  document.body.classList.remove('dropping');
+  useFile(e.dataTransfer.files[0]);
+});
+addEventListener('paste', (e) => {
+  const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
+  if (file) {
+    e.preventDefault();
+    useFile(file);
+  }
+});
+
+// The frame picture as it stands, in the page's form of BMP: as drawn, or
+// as the program's reader reads the file it starts with.
+const frameBytes = async () => (drawingWalls ? {bytes: (await bmp()).encode(drawing.current())} : toy.plainFrame());
+
+$('draw').onclick = async () => {
+  await toy.stop();
+  const plain = await frameBytes();
+  const picture = plain.bytes && (await bmp()).decode(plain.bytes);
+  if (!picture) {
+    message.textContent = `This frame picture cannot be drawn on: ${plain.why}.`;
+    return;
+  }
+  original ??= picture;
+  drawing ??= await import('./drawing.js');
+  drawingWalls = true;
+  const undo = $('undo');
+  drawing.begin(canvas, picture, original, () => { undo.disabled = !drawing.canUndo(); });
+  undo.disabled = true;
+  $('drawing').hidden = false;
+  $('draw').disabled = true;
+  $('again').hidden = $('end').hidden = true;
+  message.textContent = '';
+  status.textContent = 'Drawing walls: press and drag on the picture.';
+};
+$('pen').onchange = (e) => drawing.setPen(drawing.pens[e.target.value]);  // shown only while drawing
+$('erase').onclick = (e) => {
+  const on = e.target.getAttribute('aria-pressed') !== 'true';
+  e.target.setAttribute('aria-pressed', String(on));
+  drawing.setErasing(on);
+};
+$('undo').onclick = () => drawing.undoStroke();
+$('play').onclick = () => play();
+
+$('save').onclick = async () => {
+  const {bytes, why} = await frameBytes();
+  if (!bytes) {
+    message.textContent = `This frame picture cannot be saved: ${why}.`;
+    return;
+  }
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([bytes], {type: 'image/bmp'}));
+  a.download = 'ramka.bmp';  // the desktop program's frame picture, put in its working directory
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+};
+
+$('share').onclick = async () => {
+  const {bytes, why} = await frameBytes();
+  if (!bytes) {
+    message.textContent = `This frame picture cannot be shared: ${why}.`;
+    return;
+  }
+  const {frameLink, longestLink} = await links();
+  const link = await frameLink(bytes);
+  if (link.length > longestLink) {
+    const kB = Math.ceil(link.length / 1024);
+    message.textContent = `This frame's link would be ${kB} kB, longer than a messenger keeps: ` +
+                          '"Save picture" gives its file instead.';
+    return;
+  }
+  history.replaceState(null, '', link);
+  $('link').value = link;
+  $('link-line').hidden = false;
+  message.textContent = '';
+  try {
+    if (navigator.share) {
+      await navigator.share({title: document.title, url: link});
+      return;
+    }
+    await navigator.clipboard.writeText(link);
+    status.textContent = 'The link is copied: anyone who opens it gets this frame.';
+  } catch (e) {
+    if (e.name !== 'AbortError') status.textContent = 'The link is below: copy it to share this frame.';
+  }
+};
+
+$('again').onclick = () => play();
+$('end').onclick = () => toy.stop();
+$('own').onclick = () => useFrame(null);
+
+await toy.load();
+for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
+const link = location.hash ? await links() : null;
+if (link?.hasFrame(location.hash)) {
+  try {
+    await useFrame({name: "the link's frame.bmp", bytes: await link.framePictureOf(location.hash)}, {fromLink: true});
+  } catch (e) {
+    await useFrame(null, {say: `The frame in the link cannot be used: ${e.message}. The toy's own frame is shown.`});
+  }
+} else {
+  await useFrame(null);
+}

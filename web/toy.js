@@ -1,0 +1,148 @@
+// The program on the page: loading it, starting and ending it, and the
+// frame picture it starts with. What this page and the library's web
+// platform rely on of each other: web/allegro/include/allegro/platform/alweb.h.
+
+const $ = (id) => document.getElementById(id);
+const status = $('status'), message = $('message');
+
+const frameFile = 'ramka.bmp';  // where the program looks first: its working directory
+const chosenDir = '/chosen';
+const plainFile = '/plain.bmp';
+
+let started = false;  // the first frame has been shown once
+let running = null;   // main's status to come, while it runs
+let ownFrame = null;  // the toy's own frame picture's bytes
+
+// Loading: the bytes that have come of the program and the pictures.
+const arrived = {}, sizes = {};
+function loaded(part, got, total) {
+  arrived[part] = got;
+  if (total) sizes[part] = total;
+  const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);
+  const kB = (n) => Math.round(n / 1024).toLocaleString('en');
+  if (!started) status.textContent = `Loading… ${kB(sum(arrived))} of ${kB(Math.max(sum(sizes), sum(arrived)))} kB`;
+}
+
+async function fetchCounted(file) {
+  const response = await fetch(file, {credentials: 'same-origin'});
+  if (!response.ok) throw new Error(`cannot load ${file} (${response.status})`);
+  const total = Number(response.headers.get('Content-Length')) || 0;
+  const reader = response.body.getReader(), chunks = [];
+  for (let got = 0;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    loaded(file, got += value.length, total);
+  }
+  return new Blob(chunks).arrayBuffer();
+}
+
+// What is not needed to start waits for the first frame: the manifest, its
+// icons, and the service worker that caches the folder for offline use.
+function frameShown() {
+  Module.onFrameShown = null;
+  status.textContent = 'Running.';
+  if (started) return;
+  started = true;
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  navigator.serviceWorker?.register('sw.js').catch((e) => console.warn('no offline use:', e));
+}
+
+const Module = window.Module = {
+  allegroMessage(text) { message.textContent = text.trim(); },
+  onAbort(what) { status.textContent = 'The toy stopped: ' + what; },
+  setStatus(text) {
+    const progress = /\((\d+)\/(\d+)\)/.exec(text);  // the pictures' package as it comes
+    if (progress) loaded('pictures', Number(progress[1]), Number(progress[2]));
+  },
+  instantiateWasm(imports, receive) {
+    fetchCounted('balltoy.wasm').then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((got) => receive(got.instance, got.module),
+            (e) => { status.textContent = 'The toy stopped: ' + e.message; });
+    return {};
+  },
+};
+
+// Loads the program and its pictures; resolves once it can start.
+export function load() {
+  const ready = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
+  for (const src of ['pictures.js', 'balltoy.js']) {
+    const script = document.createElement('script');
+    script.src = src;
+    script.async = false;  // fetched at once, run in this order
+    document.body.append(script);
+  }
+  return ready.then(() => {
+    if (Module.FS.analyzePath(frameFile).exists) ownFrame = Module.FS.readFile(frameFile);
+  });
+}
+
+export const isRunning = () => running !== null;
+
+// Runs main and tells its status, to a person and to the tests
+// (data-exit-status; data-starts counts the starts), then ends the library,
+// so that the keys are the page's again and main can start afresh. Resolves
+// with main's status once it has returned.
+export async function start() {
+  delete document.body.dataset.exitStatus;
+  document.body.dataset.starts = String(Number(document.body.dataset.starts ?? 0) + 1);
+  message.textContent = '';
+  if (started) status.textContent = 'Starting…';
+  Module.onFrameShown = frameShown;
+  let code;
+  running = (async () => {
+    try {
+      code = await Module.ccall('main', 'number', [], [], {async: true});
+    } catch (e) {
+      // exit() before main's first wait
+      if (e && e.name === 'ExitStatus') code = e.status; else throw e;
+    }
+    await Module.ccall('allegro_exit', null, [], [], {async: true});
+  })();
+  await running;
+  running = null;
+  Module.onFrameShown = null;
+  document.body.dataset.exitStatus = String(code);
+  status.textContent = code === 0 ? 'The toy has ended.' : `The toy could not run (status ${code}).`;
+  return code;
+}
+
+// Ends the running toy as Esc does, held until main has returned.
+export async function stop() {
+  if (!running) return;
+  const esc = (type) => dispatchEvent(new KeyboardEvent(type, {code: 'Escape', key: 'Escape'}));
+  esc('keydown');
+  await running;
+  esc('keyup');
+}
+
+// The frame picture the program starts with next: {name, bytes}, or null
+// for the toy's own. The person's picture goes in under its own name,
+// linked as the frame picture, so that a refusal names the file they chose
+// (src/platform_web.cpp). Only while the toy is not running.
+export function setFrame(picture) {
+  const FS = Module.FS;
+  if (FS.analyzePath(frameFile, true).exists) FS.unlink(frameFile);  // a packaged file may be read-only
+  if (!FS.analyzePath(chosenDir).exists) FS.mkdir(chosenDir);
+  for (const name of FS.readdir(chosenDir)) if (name !== '.' && name !== '..') FS.unlink(`${chosenDir}/${name}`);
+  if (picture) {
+    const path = `${chosenDir}/${picture.name || 'picture'}`;
+    FS.writeFile(path, picture.bytes);
+    FS.symlink(path, frameFile);
+  } else if (ownFrame) {
+    FS.writeFile(frameFile, ownFrame);
+  }
+}
+
+// The frame picture the program would start with, read by the program's
+// own reader, in the page's form of BMP (web/bmp.js): {bytes} or {why}.
+export function plainFrame() {
+  const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [frameFile, plainFile]);
+  if (why) return {why};
+  const bytes = Module.FS.readFile(plainFile);
+  Module.FS.unlink(plainFile);
+  return {bytes};
+}
