@@ -22,13 +22,13 @@ const isJpeg = (bytes) => bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] ===
 // Whether "Dark lines are walls" suits the file by default: a photo.
 export const isPhoto = (bytes) => isJpeg(bytes);
 
-// The picture's pixels as the file holds them: {width, height, data} (RGBA).
-async function pixelsOf(blob) {
-  const image = await createImageBitmap(blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-  const context = new OffscreenCanvas(image.width, image.height).getContext('2d', {willReadFrequently: true});
+// The decoded picture's pixels as the file holds them: {width, height, data} (RGBA).
+function pixelsOf(image) {
+  const {width, height} = image;
+  const context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
   context.drawImage(image, 0, 0);
   image.close();
-  return context.getImageData(0, 0, image.width, image.height);
+  return context.getImageData(0, 0, width, height);
 }
 
 const luma = (d, i) => 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
@@ -79,13 +79,13 @@ function darkLinesBlack(picture) {
 // The frame picture for the file {name, bytes}: {name, bytes}.
 export async function framePicture({name, bytes}, {darkLines}) {
   if (isBmp(bytes)) return {name, bytes};
-  let picture;
+  let image;
   try {
-    picture = await pixelsOf(new Blob([bytes]));
+    image = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
   } catch {
     return {name, bytes};
   }
-  picture = onWhite(fitted(picture));
+  const picture = onWhite(fitted(pixelsOf(image)));
   if (darkLines) darkLinesBlack(picture);
   return {name, bytes: encode(picture)};
 }

@@ -122,7 +122,10 @@ export async function stop() {
 // The frame picture the program starts with next: {name, bytes}, or null
 // for the toy's own. The person's picture goes in under its own name,
 // linked as the frame picture, so that a refusal names the file they chose
-// (src/platform_web.cpp). Only while the toy is not running.
+// (src/platform_web.cpp). Only while the toy is not running: the program's
+// reader then reads it for plainFrame too, as the program cannot be called
+// while it waits for a frame.
+let plain = null;
 export function setFrame(picture) {
   const FS = Module.FS;
   if (FS.analyzePath(frameFile, true).exists) FS.unlink(frameFile);  // a packaged file may be read-only
@@ -135,14 +138,11 @@ export function setFrame(picture) {
   } else if (ownFrame) {
     FS.writeFile(frameFile, ownFrame);
   }
+  const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [frameFile, plainFile]);
+  plain = why ? {why} : {bytes: FS.readFile(plainFile)};
+  if (!why) FS.unlink(plainFile);
 }
 
-// The frame picture the program would start with, read by the program's
-// own reader, in the page's form of BMP (web/bmp.js): {bytes} or {why}.
-export function plainFrame() {
-  const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [frameFile, plainFile]);
-  if (why) return {why};
-  const bytes = Module.FS.readFile(plainFile);
-  Module.FS.unlink(plainFile);
-  return {bytes};
-}
+// The frame picture the program starts with, as the program's own reader
+// reads it, in the page's form of BMP (web/bmp.js): {bytes} or {why}.
+export const plainFrame = () => plain;

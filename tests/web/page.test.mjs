@@ -6,144 +6,17 @@
 // pictures of the user's own.
 //   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
-// its own, three at a time. The environment names the web build's folder (BALLTOY_WEB_BUILD),
-// the pictures and the icon (BALLTOY_DATA_DIR), the native_frames tool and
-// the pictures' packer (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES), and
-// the toy's title (BALLTOY_TITLE).
+// its own, three at a time. The environment names what toy_cases.mjs says,
+// and the toy's title (BALLTOY_TITLE).
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
 
-import {NativeFrames, decodePng, difference, openToy, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep,
-        startBrowser, startServer, stopAll, until} from './harness.mjs';
-
-const env = (name) => {
-  assert.ok(process.env[name], `${name} is not set`);
-  return process.env[name];
-};
-const build = env('BALLTOY_WEB_BUILD');
-const data = env('BALLTOY_DATA_DIR');
-
-// Input is looked at once a pass, so it is held for several passes.
-const holdMs = 100;
-
-const isPicture = (file) => file.endsWith('.bmp');
-
-// Screens of Chromium's device emulation.
-const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
-const laptop = {width: 1280, height: 800, deviceScaleFactor: 2};
-
-// A copy of the pictures' folder, changed by `change`, in `scratch`.
-function picturesFolder(scratch, change) {
-  const pictures = fs.mkdtempSync(path.join(scratch, 'pictures-'));
-  for (const f of fs.readdirSync(data).filter(isPicture)) fs.copyFileSync(path.join(data, f), path.join(pictures, f));
-  change(pictures);
-  return pictures;
-}
-
-// The page served as built, or with other pictures: `change` gets a copy of
-// the pictures' folder; they are packed anew beside a copy of the page.
-// `run` gets the toy, the native frames, the server, a scratch folder, and
-// the folder served.
-async function withToy(run, change, viewport = undefined) {
-  let dir = build;
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
-  if (change) {
-    dir = path.join(scratch, 'page');
-    fs.cpSync(build, dir, {recursive: true});
-    const pictures = picturesFolder(scratch, change);
-    const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
-    execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
-  }
-  const server = await startServer(dir);
-  const chromium = await startBrowser();
-  const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
-  try {
-    const toy = await openToy(chromium.browser, server.url, undefined, viewport);
-    await run(toy, native, server, scratch, dir);
-    assert.deepEqual(toy.errors, [], 'the page threw');
-  } finally {
-    native.stop();
-    await chromium.stop();
-    server.stop();
-    fs.rmSync(scratch, {recursive: true, force: true});
-  }
-}
-
-// Waits until the canvas shows `want`; the last difference if it never does.
-async function shows(toy, want, what) {
-  let last;
-  try {
-    await until(what, async () => {
-      last = difference(await readCanvas(toy.page), want.pixels, want.width);
-      return last.count === 0 ? true : undefined;
-    });
-  } catch (e) {
-    assert.fail(`${e.message}: ${last.count} pixels differ, ${last.first}`);
-  }
-}
-
-// The program in its loop, its mouse read: the first frame is shown, aimed
-// where the library starts the pointer, mid-screen. A pointer moved before
-// that would not be seen.
-async function running(toy, native) {
-  await shows(toy, await native.aim([[240, 240]]), 'the first frame');
-}
-
-// After a release: every frame sampled is one of the rules' path aimed at
-// (x, y), each later than the one before, until `wanted` frames and a step
-// past `past` have been seen. A second click past that step, if asked.
-async function fliesAlong(toy, native, [x, y], {past = 0, wanted = 3, clickPast = false} = {}) {
-  let step = 0, samples = 0, clicked = false, samplesAfterClick = 0;
-  await until(`the ball flying from its aim at (${x}, ${y}) past step ${past}`, async () => {
-    await sleep(50);  // a few samples a second leave the machine to the page
-    const canvas = await readCanvas(toy.page);
-    const at = await native.find(x, y, step, canvas);
-    assert.ok(at >= 0, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
-    if (at === step) return undefined;  // the same frame read again
-    step = at;
-    samples++;
-    if (clicked) samplesAfterClick++;
-    else if (clickPast && step > past) {
-      await click(toy.page);
-      clicked = true;
-    }
-    const done = samples >= wanted && step > past && (!clickPast || samplesAfterClick >= 5);
-    return done ? true : undefined;
-  }, 600);
-  return step;
-}
-
-async function holdEsc(page) {
-  await page.keyboard.down('Escape');
-  await sleep(holdMs);
-  await page.keyboard.up('Escape');
-}
-
-// The page once it says that main has returned.
-function ended(page) {
-  return until('the page to say the toy ended', async () => {
-    const state = await pageState(page);
-    return state.exitStatus !== undefined ? state : undefined;
-  });
-}
-
-async function endsWithEsc(toy, press = holdEsc) {
-  await press(toy.page);
-  const state = await ended(toy.page);
-  assert.equal(state.exitStatus, '0', 'main returned something else after Esc');
-  assert.match(state.status, /toy has ended/);
-  assert.equal(state.message, '');
-}
-
-async function click(page) {
-  await page.mouse.down();
-  await sleep(holdMs);
-  await page.mouse.up();
-}
+import {NativeFrames, decodePng, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep, startBrowser,
+        startServer, stopAll, until} from './harness.mjs';
+import {build, choosePicture, click, data, ended, endedAfter, endsWithEsc, env, fliesAlong, holdMs, laptop, phone,
+        picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 // The canvas square and as large as the screen lets it be, up to the
 // window's 480 CSS pixels, with the lines below it in view and nothing to
@@ -196,32 +69,12 @@ async function keysPrevented(page) {
   });
 }
 
-// The page once it has started the toy `starts` times, and the toy ended.
-function endedAfter(page, starts) {
-  return until(`the toy's start ${starts} to end`, async () => {
-    const state = await pageState(page);
-    return state.starts >= starts && state.exitStatus !== undefined ? state : undefined;
-  });
-}
-
 // The toy's frame picture turned upside down: other walls, the same kind of file.
 function upsideDown(bmp) {
   const offset = bmp.readUInt32LE(10), w = bmp.readInt32LE(18), h = bmp.readInt32LE(22);
   const stride = Math.ceil((w * bmp.readUInt16LE(28)) / 32) * 4, out = Buffer.from(bmp);
   for (let y = 0; y < h; y++) bmp.copy(out, offset + y * stride, offset + (h - 1 - y) * stride, offset + (h - y) * stride);
   return out;
-}
-
-// A file of `bytes` in the scratch folder, to give the page.
-function scratchFile(scratch, name, bytes) {
-  const f = path.join(scratch, name);
-  fs.writeFileSync(f, bytes);
-  return f;
-}
-
-// The page's own control for a frame picture, given a file.
-async function choosePicture(toy, file) {
-  await (await toy.page.$('#picture')).uploadFile(file);
 }
 
 // A start-up failure: the program's one line on the page, main's -1, and

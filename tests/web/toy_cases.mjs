@@ -1,0 +1,162 @@
+// What the page's test files share: the toy's page served and opened (with
+// other pictures packed beside it, if asked), the frames native_frames
+// composes for it, and waiting on what the canvas shows. The environment
+// names the web build's folder (BALLTOY_WEB_BUILD), the pictures and the
+// icon (BALLTOY_DATA_DIR), the native_frames tool and the pictures' packer
+// (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES).
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {NativeFrames, difference, openToy, pageState, readCanvas, sleep, startBrowser, startServer,
+        until} from './harness.mjs';
+
+export const env = (name) => {
+  assert.ok(process.env[name], `${name} is not set`);
+  return process.env[name];
+};
+export const build = env('BALLTOY_WEB_BUILD');
+export const data = env('BALLTOY_DATA_DIR');
+
+// Input is looked at once a pass, so it is held for several passes.
+export const holdMs = 100;
+
+export const isPicture = (file) => file.endsWith('.bmp');
+
+// Screens of Chromium's device emulation.
+export const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+export const laptop = {width: 1280, height: 800, deviceScaleFactor: 2};
+
+// A copy of the pictures' folder, changed by `change`, in `scratch`.
+export function picturesFolder(scratch, change) {
+  const pictures = fs.mkdtempSync(path.join(scratch, 'pictures-'));
+  for (const f of fs.readdirSync(data).filter(isPicture)) fs.copyFileSync(path.join(data, f), path.join(pictures, f));
+  change(pictures);
+  return pictures;
+}
+
+// The page served as built, or with other pictures: `change` gets a copy of
+// the pictures' folder; they are packed anew beside a copy of the page.
+// `run` gets the toy, the native frames, the server, a scratch folder, and
+// the folder served.
+export async function withToy(run, change, viewport = undefined) {
+  let dir = build;
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
+  if (change) {
+    dir = path.join(scratch, 'page');
+    fs.cpSync(build, dir, {recursive: true});
+    const pictures = picturesFolder(scratch, change);
+    const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
+    execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
+  }
+  const server = await startServer(dir);
+  const chromium = await startBrowser();
+  const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
+  try {
+    const toy = await openToy(chromium.browser, server.url, undefined, viewport);
+    await run(toy, native, server, scratch, dir);
+    assert.deepEqual(toy.errors, [], 'the page threw');
+  } finally {
+    native.stop();
+    await chromium.stop();
+    server.stop();
+    fs.rmSync(scratch, {recursive: true, force: true});
+  }
+}
+
+// Waits until the canvas shows `want`; the last difference if it never does.
+export async function shows(toy, want, what) {
+  let last;
+  try {
+    await until(what, async () => {
+      last = difference(await readCanvas(toy.page), want.pixels, want.width);
+      return last.count === 0 ? true : undefined;
+    });
+  } catch (e) {
+    assert.fail(`${e.message}: ${last.count} pixels differ, ${last.first}`);
+  }
+}
+
+// The program in its loop, its mouse read: the first frame is shown, aimed
+// where the library starts the pointer, mid-screen. A pointer moved before
+// that would not be seen.
+export async function running(toy, native) {
+  await shows(toy, await native.aim([[240, 240]]), 'the first frame');
+}
+
+// After a release: every frame sampled is one of the rules' path aimed at
+// (x, y), each later than the one before, until `wanted` frames and a step
+// past `past` have been seen. A second click past that step, if asked.
+export async function fliesAlong(toy, native, [x, y], {past = 0, wanted = 3, clickPast = false} = {}) {
+  let step = 0, samples = 0, clicked = false, samplesAfterClick = 0;
+  await until(`the ball flying from its aim at (${x}, ${y}) past step ${past}`, async () => {
+    await sleep(50);  // a few samples a second leave the machine to the page
+    const canvas = await readCanvas(toy.page);
+    const at = await native.find(x, y, step, canvas);
+    assert.ok(at >= 0, `sample ${samples}: the canvas shows no frame of the path from step ${step} on`);
+    if (at === step) return undefined;  // the same frame read again
+    step = at;
+    samples++;
+    if (clicked) samplesAfterClick++;
+    else if (clickPast && step > past) {
+      await click(toy.page);
+      clicked = true;
+    }
+    const done = samples >= wanted && step > past && (!clickPast || samplesAfterClick >= 5);
+    return done ? true : undefined;
+  }, 600);
+  return step;
+}
+
+export async function holdEsc(page) {
+  await page.keyboard.down('Escape');
+  await sleep(holdMs);
+  await page.keyboard.up('Escape');
+}
+
+// The page once it says that main has returned.
+export function ended(page) {
+  return until('the page to say the toy ended', async () => {
+    const state = await pageState(page);
+    return state.exitStatus !== undefined ? state : undefined;
+  });
+}
+
+export async function endsWithEsc(toy, press = holdEsc) {
+  await press(toy.page);
+  const state = await ended(toy.page);
+  assert.equal(state.exitStatus, '0', 'main returned something else after Esc');
+  assert.match(state.status, /toy has ended/);
+  assert.equal(state.message, '');
+}
+
+export async function click(page) {
+  await page.mouse.down();
+  await sleep(holdMs);
+  await page.mouse.up();
+}
+
+
+// The page once it has started the toy `starts` times, and the toy ended.
+export function endedAfter(page, starts) {
+  return until(`the toy's start ${starts} to end`, async () => {
+    const state = await pageState(page);
+    return state.starts >= starts && state.exitStatus !== undefined ? state : undefined;
+  });
+}
+
+
+// A file of `bytes` in the scratch folder, to give the page.
+export function scratchFile(scratch, name, bytes) {
+  const f = path.join(scratch, name);
+  fs.writeFileSync(f, bytes);
+  return f;
+}
+
+// The page's own control for a frame picture, given a file.
+export async function choosePicture(toy, file) {
+  await (await toy.page.$('#picture')).uploadFile(file);
+}
+
