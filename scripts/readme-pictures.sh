@@ -5,6 +5,7 @@
 #                     program's own rules and drawing (the same GIF every time)
 #   docs/web.png      the web page in headless Chromium, aimed the same way
 #   docs/web-phone.png the same on a phone's screen, aimed by a finger
+#   docs/web-drawing.png walls drawn with a finger on a phone's screen
 # Needs the test build and the web build (./test.sh makes both); run from anywhere.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,8 @@ node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web.png" "$aim_x" "$aim_y"
 echo "wrote docs/web.png"
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-phone.png" "$aim_x" "$aim_y" phone
 echo "wrote docs/web-phone.png"
+node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-drawing.png" "$aim_x" "$aim_y" drawing
+echo "wrote docs/web-drawing.png"
 
 # The window's screenshot, on a private Xvfb at depth 24.
 "$top/scripts/with-xvfb.sh" 24 sh -c '

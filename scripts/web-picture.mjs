@@ -1,19 +1,37 @@
 // The README's pictures of the page: the toy in headless Chromium, aimed at
 // the toy's pixel (X, Y), the whole page as a person sees it; on a desktop
-// browser's window, or with `phone` on a phone's screen, aimed by a finger.
-//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone]
-import {openToy, pointTo, shownAt, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
+// browser's window, or with `phone` on a phone's screen, aimed by a finger;
+// or with `drawing`, on a phone's screen, walls being drawn by a finger
+// through (X, Y).
+//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone|drawing]
+import {openToy, placeCanvas, pointTo, shownAt, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
 
 const [dir, out, x, y, screen] = process.argv.slice(2);
-const onPhone = screen === 'phone';
+const onPhone = screen === 'phone' || screen === 'drawing';
 const viewport = onPhone ? {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}
-                         : {width: 512, height: 600};
+                         : {width: 512, height: 680};
+
+// A finger along toy pixels.
+async function draw(toy, points) {
+  const at = points.map(([px, py]) => shownAt(toy, px, py));
+  await toy.page.touchscreen.touchStart(at[0].x, at[0].y);
+  for (const p of at.slice(1)) await toy.page.touchscreen.touchMove(p.x, p.y);
+  await toy.page.touchscreen.touchEnd();
+  await sleep(400);  // a finger lifted, before it is put down again
+}
 const server = await startServer(dir);
 const chromium = await startBrowser();
 try {
   const toy = await openToy(chromium.browser, server.url, undefined, viewport);
   await until('the toy running', () => toy.page.evaluate(() => (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
-  if (onPhone) {
+  if (screen === 'drawing') {
+    await (await toy.page.$('::-p-aria("Draw walls")')).tap();
+    await until('the drawing', () => toy.page.evaluate(() => (document.getElementById('drawing').hidden ? undefined : true)));
+    await placeCanvas(toy);
+    const [px, py] = [Number(x), Number(y)];
+    await draw(toy, [[px - 100, py - 60], [px, py - 60], [px, py + 40]]);
+    await draw(toy, [[px - 60, py + 100], [px + 60, py + 100]]);
+  } else if (onPhone) {
     const at = shownAt(toy, Number(x), Number(y));
     await toy.page.touchscreen.touchStart(at.x, at.y);
   } else {
