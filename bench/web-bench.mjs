@@ -5,10 +5,13 @@
 // flight (1.0: every frame the display shows is a pass, none skipped); the
 // wasm work of a pass and the canvas copy, against the frame delay's count
 // alone natively (DELAY_BENCH, bench/delay_bench.cpp); the sizes of what
-// the page loads before its first frame, raw and gzipped; and that first
-// frame on a slow link (a weak mobile connection), the cache off.
+// the page loads before its first frame, raw and gzipped; that first frame
+// on a slow link (a weak mobile connection), the cache off; and on a
+// phone's screen, from a phone camera's photo (12 megapixels, made by
+// ImageMagick) chosen to the toy running with it as its frame.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -54,6 +57,38 @@ function instrument() {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const photos = 3;
+
+// Pen lines on paper, as a phone's camera takes them: 4032 x 3024, JPEG.
+function photo() {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-bench-')), 'maze.jpg');
+  execFileSync('convert', ['-size', '4032x3024', 'xc:rgb(222,218,206)', '-attenuate', '0.4', '+noise', 'Gaussian',
+                           '-stroke', 'rgb(38,36,48)', '-strokewidth', '40', '-draw',
+                           'line 500,500 3500,500 line 2000,500 2000,2500 line 500,2500 3500,2500',
+                           '-quality', '85', file]);
+  return file;
+}
+
+// From the photo chosen to the toy's next first frame with it, in ms.
+async function photoToRunning(toy, file) {
+  await toy.page.evaluate(() => {
+    window.chosenAt = null;
+    window.runningAt = null;
+    document.getElementById('picture').addEventListener('change', () => { window.chosenAt = performance.now(); },
+                                                        {capture: true, once: true});
+    const starts = Number(document.body.dataset.starts);
+    new MutationObserver((records, observer) => {
+      if (Number(document.body.dataset.starts) > starts && document.getElementById('status').textContent === 'Running.') {
+        window.runningAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.getElementById('status'), {childList: true});
+  });
+  await (await toy.page.$('#picture')).uploadFile(file);
+  return until('the toy running with the photo', () => toy.page.evaluate(() =>
+    (window.runningAt === null ? undefined : window.runningAt - window.chosenAt)));
+}
 
 function nativeCountMs() {
   const json = JSON.parse(execFileSync(delayBench, ['--benchmark_filter=/1000000$', '--benchmark_repetitions=5',
@@ -90,6 +125,13 @@ try {
     figures.slow.push(load.ms);
     figures.files = load.files;
   }
+  const onPhone = await openToy(chromium.browser, server.url, undefined, phone);
+  await until('the toy running on the phone', () => onPhone.page.evaluate(() =>
+    (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
+  const file = photo();
+  figures.photo = [];
+  for (let i = 0; i < photos; i++) figures.photo.push(await photoToRunning(onPhone, file));
+  fs.rmSync(path.dirname(file), {recursive: true, force: true});
 } finally {
   await chromium.stop();
   server.stop();
@@ -107,6 +149,8 @@ line('native: the count alone (median of 5)', `${count.toFixed(2)} ms`);
 line('wasm work a pass / native count alone', (figures.work / count).toFixed(2));
 line(`first frame at ${slowLink.downKbps / 1000} Mbit/s, ${slowLink.latencyMs} ms latency`,
      `${figures.slow.map((ms) => ms.toFixed(0)).join(', ')} ms (${slowLoads} loads, cache off)`);
+line('a 12-megapixel photo chosen to the toy running', `${figures.photo.map((ms) => ms.toFixed(0)).join(', ')} ms ` +
+     `(${photos} times, on a phone's screen)`);
 const sizes = (bytes) => [bytes.length, zlib.gzipSync(bytes, {level: 9}).length];
 const number = (n) => n.toLocaleString('en');
 let total = [0, 0];

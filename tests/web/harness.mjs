@@ -170,6 +170,7 @@ export async function untilFirstFrame(browser, url, link = undefined) {
     const cdp = await page.target().createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+    await cdp.send('Network.setBypassServiceWorker', {bypass: true});  // a visit before registered one
     if (link) {
       const bytesPerSecond = (link.downKbps * 1000) / 8;
       await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: link.latencyMs,
