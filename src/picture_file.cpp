@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -102,6 +103,27 @@ BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette
     return load_plain(plain_bmp(bytes, size, why), palette, why);
 }
 
+namespace {
+
+// fopen for a name in the system's own characters: wide ones on Windows,
+// where fopen's narrow names go through the ANSI code page and cannot name
+// every folder.
+template <class C>
+std::FILE *open_native(const C *name, const C *mode)
+{
+    if constexpr (std::is_same_v<C, wchar_t>)
+        return _wfopen(name, mode);
+    else
+        return std::fopen(name, mode);
+}
+
+}  // namespace
+
+std::FILE *open_file(const std::filesystem::path &path, const char *mode)
+{
+    return open_native(path.c_str(), std::filesystem::path(mode).c_str());
+}
+
 std::vector<unsigned char> plain_picture(const std::filesystem::path &path, std::string &why)
 {
     namespace fs = std::filesystem;
@@ -122,8 +144,11 @@ std::vector<unsigned char> plain_picture(const std::filesystem::path &path, std:
         return {};
     }
     std::vector<unsigned char> bytes(error ? 0 : static_cast<size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    std::FILE *in = error ? nullptr : open_file(path, "rb");
+    const bool read = in && std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    if (in)
+        std::fclose(in);
+    if (!read) {
         why = "the file cannot be read";
         return {};
     }

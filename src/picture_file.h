@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,3 +31,8 @@ BITMAP *load_picture(const std::filesystem::path &path, RGB *palette, std::strin
 // The picture file at `path` read once and decoded, in the reader's plain
 // form (plain_bmp); empty, and `why` says why, if it is refused.
 std::vector<unsigned char> plain_picture(const std::filesystem::path &path, std::string &why);
+
+// The file at `path` opened with C's stdio in `mode` ("rb", "wb"), or
+// nullptr. Files are read and written so, not with the C++ streams, whose
+// locale support would be most of the program on the page.
+std::FILE *open_file(const std::filesystem::path &path, const char *mode);

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,8 +48,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *plain_picture_file(const char *from,
     const std::vector<unsigned char> plain = plain_picture(from, why);
     if (plain.empty())
         return why.c_str();
-    std::ofstream out(to, std::ios::binary);
-    if (!out.write(reinterpret_cast<const char *>(plain.data()), static_cast<std::streamsize>(plain.size())))
+    std::FILE *out = open_file(to, "wb");
+    if (!out || std::fwrite(plain.data(), 1, plain.size(), out) != plain.size())
         why = "it cannot be written";
+    if (out)
+        std::fclose(out);
     return why.c_str();
 }

@@ -23,8 +23,11 @@ function loaded(part, got, total) {
   if (!started) status.textContent = `Loading… ${kB(sum(arrived))} of ${kB(Math.max(sum(sizes), sum(arrived)))} kB`;
 }
 
-async function fetchCounted(file) {
+// The file's bytes, counted as they come; with `optional`, null if the
+// server has no such file.
+async function fetchCounted(file, {optional = false} = {}) {
   const response = await fetch(file, {credentials: 'same-origin'});
+  if (optional && response.status === 404) return null;
   if (!response.ok) throw new Error(`cannot load ${file} (${response.status})`);
   const total = Number(response.headers.get('Content-Length')) || 0;
   const reader = response.body.getReader(), chunks = [];
@@ -54,10 +57,6 @@ function frameShown() {
 const Module = window.Module = {
   allegroMessage(text) { message.textContent = text.trim(); },
   onAbort(what) { status.textContent = 'The toy stopped: ' + what; },
-  setStatus(text) {
-    const progress = /\((\d+)\/(\d+)\)/.exec(text);  // the pictures' package as it comes
-    if (progress) loaded('pictures', Number(progress[1]), Number(progress[2]));
-  },
   instantiateWasm(imports, receive) {
     fetchCounted('balltoy.wasm').then((bytes) => WebAssembly.instantiate(bytes, imports))
       .then((got) => receive(got.instance, got.module),
@@ -66,18 +65,27 @@ const Module = window.Module = {
   },
 };
 
-// Loads the program and its pictures; resolves once it can start.
-export function load() {
+// A picture the build packed (web/pack-pictures.sh), inflated; null if the
+// build has none of that name.
+async function picture(name) {
+  const packed = await fetchCounted(`${name}.zlib`, {optional: true});
+  if (!packed) return null;
+  const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+  return new Uint8Array(await new Response(inflated).arrayBuffer());
+}
+
+// Loads the program and its pictures, which go into its working directory;
+// resolves once it can start.
+export async function load() {
   const ready = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
-  for (const src of ['pictures.js', 'balltoy.js']) {
-    const script = document.createElement('script');
-    script.src = src;
-    script.async = false;  // fetched at once, run in this order
-    document.body.append(script);
-  }
-  return ready.then(() => {
-    if (Module.FS.analyzePath(frameFile).exists) ownFrame = Module.FS.readFile(frameFile);
-  });
+  const script = document.createElement('script');
+  script.src = 'balltoy.js';
+  document.body.append(script);
+  const names = document.querySelector('main').dataset.pictures.split(' ');
+  const pictures = await Promise.all(names.map(picture));
+  await ready;
+  names.forEach((name, i) => pictures[i] && Module.FS.writeFile(name, pictures[i]));
+  ownFrame = pictures[names.indexOf(frameFile)] ?? null;
 }
 
 export const isRunning = () => running !== null;

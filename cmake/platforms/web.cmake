@@ -53,8 +53,7 @@ target_link_options(balltoy PRIVATE
   # What the page calls: the contract in web/allegro/include/allegro/platform/alweb.h.
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,FS
   -sEXPORTED_FUNCTIONS=_main,_allegro_exit,_plain_picture_file  # the last: src/platform_web.cpp
-  -sFORCE_FILESYSTEM=1  # the pictures' package needs the file system's loader
-  -sLZ4=1               # and its decompressor (web/pack-pictures.sh)
+  -sFORCE_FILESYSTEM=1  # the page writes the pictures into the file system (web/toy.js)
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sTEXTDECODER=2  # every browser it runs in decodes text itself
@@ -62,19 +61,27 @@ target_link_options(balltoy PRIVATE
   # link-time compile, too late for the C library's archive to be searched.
   -Wl,--undefined=__cxa_atexit)
 
+# Packed from the sources, not from the copies beside the program: the
+# copies are the `pictures` target's to make. The page learns their names
+# from index.html.
+set(web_pictures)
+set(BALLTOY_WEB_PICTURES)
+foreach(picture ${BALLTOY_PICTURE_SOURCES})
+  get_filename_component(name ${picture} NAME)
+  list(APPEND web_pictures ${CMAKE_CURRENT_BINARY_DIR}/${name}.zlib)
+  string(APPEND BALLTOY_WEB_PICTURES " ${name}")
+endforeach()
+string(STRIP "${BALLTOY_WEB_PICTURES}" BALLTOY_WEB_PICTURES)
+add_custom_command(OUTPUT ${web_pictures}
+  COMMAND ${web_dir}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURE_SOURCES}
+  DEPENDS ${BALLTOY_PICTURE_SOURCES} ${web_dir}/pack-pictures.sh)
+add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
+
 set(BALLTOY_WEB_ICON balltoy_icon.png)
 configure_file(${web_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
 set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
-
-# Packed from the sources, not from the copies beside the program: the
-# copies are the `pictures` target's to make.
-set(web_pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures.data ${CMAKE_CURRENT_BINARY_DIR}/pictures.js)
-add_custom_command(OUTPUT ${web_pictures}
-  COMMAND ${web_dir}/pack-pictures.sh ${CMAKE_CURRENT_BINARY_DIR} ${BALLTOY_PICTURE_SOURCES}
-  DEPENDS ${BALLTOY_PICTURE_SOURCES} ${web_dir}/pack-pictures.sh)
-add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 # The notices of what the program holds besides the toy: the library's
 # licence from its source (scripts/build-web.sh installs it beside the

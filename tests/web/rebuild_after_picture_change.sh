@@ -17,12 +17,12 @@ emcmake cmake -S "$work/tree" -B "$work/build" -DCMAKE_FIND_ROOT_PATH="$lib" > "
     { cat "$work/configure.log"; exit 1; }
 build 0
 for i in 1 2 3 4 5; do
-    data=$(sha256sum < "$work/build/pictures.data")
+    data=$(sha256sum < "$work/build/ramka.bmp.zlib")
     worker=$(sha256sum < "$work/build/sw.js")
     # One byte of one pixel of the frame picture, another value each time.
     printf "\\$(printf %o $((i * 40)))" | dd of="$work/tree/data/ramka.bmp" bs=1 seek=5000 conv=notrunc 2> /dev/null
     build "$i"
-    [ "$(sha256sum < "$work/build/pictures.data")" != "$data" ] || { echo "rebuild $i packed the old picture"; exit 1; }
+    [ "$(sha256sum < "$work/build/ramka.bmp.zlib")" != "$data" ] || { echo "rebuild $i packed the old picture"; exit 1; }
     [ "$(sha256sum < "$work/build/sw.js")" != "$worker" ] || { echo "rebuild $i kept the old cache's name"; exit 1; }
 done
 echo "5 rebuilds after a picture change on $(nproc) cores: each succeeded and packed the new picture"

@@ -49,6 +49,7 @@ export async function withToy(run, change, viewport = undefined) {
     fs.cpSync(build, dir, {recursive: true});
     const pictures = picturesFolder(scratch, change);
     const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
+    for (const f of fs.readdirSync(dir).filter((f) => f.endsWith('.bmp.zlib'))) fs.rmSync(path.join(dir, f));
     execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
   }
   const server = await startServer(dir);
