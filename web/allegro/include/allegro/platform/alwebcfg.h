@@ -23,6 +23,12 @@
 #define ALLEGRO_PLATFORM_STR  "Web"
 #define ALLEGRO_LITTLE_ENDIAN
 
+/* The screen is 32 bits a pixel (websystem.c: the desktop's depth), and the
+ * pictures are loaded as 24 bits before they take its depth: no code for
+ * 8-, 15- or 16-bit bitmaps, which would be a sixth of the program. */
+#undef ALLEGRO_COLOR8
+#undef ALLEGRO_COLOR16
+
 /* Each part registers itself from its own object file (its datafile
  * types, loaders, the MIDI player's hooks) when that file is linked, as on
  * Unix, instead of allegro_init calling every part by name: a program is
