@@ -1,6 +1,7 @@
 # The tools that draw the pictures, film a flight and scan the aims.
+find_package(ZLIB REQUIRED)  # the icons' PNG files
 add_executable(make_pictures tools/make_pictures.cpp)
-target_link_libraries(make_pictures PRIVATE ball)
+target_link_libraries(make_pictures PRIVATE ball ZLIB::ZLIB)
 
 # The toy without its window (its pictures from a folder, the ball released):
 # shared by the tools, the benchmark and the tests.

@@ -16,7 +16,7 @@ web="emscripten patch zip"
 # X libraries the program links for arm64, and the test and benchmark
 # libraries for the logic tests and the pass's benchmark run emulated.
 arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64"
-arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64"
+arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 zlib1g-dev:arm64"
 # The web tests' browser, and npm for their driver (tests/web): any node
 # with npm will do; Debian's only where there is none.
 web_test="chromium"
@@ -26,7 +26,7 @@ windows) packages="cmake make $windows" ;;
 web) packages="cmake make $web" ;;
 arm64) packages="cmake make pkg-config dpkg-dev $arm64" ;;
 test)
-    packages="$packages $windows libgtest-dev libbenchmark-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
+    packages="$packages $windows libgtest-dev libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
     packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's

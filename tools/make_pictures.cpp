@@ -16,6 +16,8 @@
 #include <fstream>
 #include <string>
 
+#include <zlib.h>
+
 #include "layout.h"
 
 namespace {
@@ -228,28 +230,6 @@ bool write_xpm(const std::string &path, BITMAP *b, const PALETTE pal)
     return static_cast<bool>(out);
 }
 
-// PNG's checksums, computed bit by bit: the files are tiny.
-uint32_t crc32(const std::string &bytes)
-{
-    uint32_t c = 0xffffffff;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; k++)
-            c = (c >> 1) ^ (0xedb88320 & (0 - (c & 1)));
-    }
-    return ~c;
-}
-
-uint32_t adler32(const std::string &bytes)
-{
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : bytes) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
 void put_be(std::string &s, uint32_t v)
 {
     for (int i = 3; i >= 0; i--)
@@ -261,14 +241,15 @@ void put_chunk(std::ofstream &out, const char *type, const std::string &data)
     std::string chunk = type + data;
     std::string length;
     put_be(length, static_cast<uint32_t>(data.size()));
-    put_be(chunk, crc32(chunk));
+    put_be(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(chunk.data()),
+                                              static_cast<uInt>(chunk.size()))));
     out << length << chunk;
 }
 
-// Palette colours, 8 bits a pixel, no filtering, and the zlib stream in
-// stored (uncompressed) deflate blocks: the same bytes on every run. Each
-// pixel of `b` is a square of `scale` x `scale` pixels, so that every size
-// shows the same picture.
+// Palette colours, 8 bits a pixel, no filtering, the rows deflated by zlib
+// at its best (the same bytes on every run with the same zlib). Each pixel
+// of `b` is a square of `scale` x `scale` pixels, so that every size shows
+// the same picture: a large one is its repeats, a few kilobytes.
 bool write_png(const std::string &path, BITMAP *b, const PALETTE pal, int scale = 1)
 {
     std::string header;
@@ -285,16 +266,12 @@ bool write_png(const std::string &path, BITMAP *b, const PALETTE pal, int scale 
         for (int x = 0; x < b->w * scale; x++)
             rows += static_cast<char>(getpixel(b, x / scale, y / scale));
     }
-    constexpr size_t block_max = 65535;  // a stored block's length is 16 bits
-    std::string zlib{0x78, 0x01};        // zlib header
-    for (size_t at = 0; at == 0 || at < rows.size(); at += block_max) {
-        const auto length = static_cast<uint16_t>(std::min(block_max, rows.size() - at));
-        const char last = at + length == rows.size() ? 1 : 0;
-        zlib += {last, static_cast<char>(length & 0xff), static_cast<char>(length >> 8),
-                 static_cast<char>(~length & 0xff), static_cast<char>((~length >> 8) & 0xff)};
-        zlib += rows.substr(at, length);
-    }
-    put_be(zlib, adler32(rows));
+    uLongf length = compressBound(static_cast<uLong>(rows.size()));
+    std::string zlib(length, '\0');
+    if (compress2(reinterpret_cast<Bytef *>(zlib.data()), &length, reinterpret_cast<const Bytef *>(rows.data()),
+                  static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    zlib.resize(length);
 
     std::ofstream out(path, std::ios::binary);
     out << "\x89PNG\r\n\x1a\n";
