@@ -54,10 +54,12 @@ check)
     names() { dpkg-deb -f "$1" Depends | sed 's/ ([^)]*)//g'; }
     [ "$(names "$arm64")" = "$(names "$amd64")" ] ||
         fail "it depends on other packages than the amd64 one: $depends / $(dpkg-deb -f "$amd64" Depends)"
-    # Any hardening tag fails too, though some are only information.
+    # Any hardening tag fails too, though some are only information, but the
+    # one that says the program makes no call fortify can check (docs/linux.md).
     lintian --fail-on error,warning --display-info "$arm64" > "$work/lintian.txt" ||
         { cat "$work/lintian.txt"; fail "lintian finds faults"; }
-    ! grep hardening- "$work/lintian.txt" || fail "lintian finds a hardening fault"
+    ! grep hardening- "$work/lintian.txt" | grep -v hardening-no-fortify-functions ||
+        fail "lintian finds a hardening fault"
     # Debian 12's dpkg-buildflags lacks the last two; the project adds them.
     for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -mbranch-protection=standard; do
         unflagged=$(grep '"command"' "$compiles" | grep -v -e " $flag " || true)

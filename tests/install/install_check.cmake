@@ -91,10 +91,12 @@ endif()
 check_paths(${WORK}/unpacked /usr)
 
 # Debian's own checks: an error or a warning fails, and for a hardened
-# build any hardening tag too (some are only information).
+# build any hardening tag too (some are only information), but the one
+# that says the program makes no call fortify can check (docs/linux.md).
 check(lintian --fail-on error,warning --display-info ${deb})
 if(HARDENED)
-  if(out MATCHES "[^\n]*hardening-[^\n]*")
+  string(REGEX REPLACE "[^\n]*hardening-no-fortify-functions[^\n]*" "" tags "${out}")
+  if(tags MATCHES "[^\n]*hardening-[^\n]*")
     message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
   endif()
   check(blhc --all ${WORK}/build.log)
