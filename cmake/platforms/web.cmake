@@ -97,10 +97,12 @@ set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_modules} $<TARGET_FIL
               $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
               ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
 list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-list(APPEND web_files ${web_icons} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
+list(APPEND web_files ${web_icons})
+# Beside them, read only when asked for: not kept for offline use.
+set(web_texts ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
 
-# The service worker, to use the page offline: every file above, its cache
-# named from their contents. Some of them are other targets' to make, so it
+# The service worker, to use the page offline: every file the page needs,
+# its cache named from their contents. Some of them are other targets' to make, so it
 # comes after those targets and is written afresh on every build (only
 # when its text changes: configure_file).
 add_custom_target(web_service_worker ALL
@@ -109,7 +111,7 @@ add_custom_target(web_service_worker ALL
   BYPRODUCTS sw.js VERBATIM)
 add_dependencies(web_service_worker balltoy web_pictures)
 
-install(FILES ${web_files} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
+install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
 
 # The zip: one folder, as `cmake --install` lays it out.
 include(cmake/zip.cmake)

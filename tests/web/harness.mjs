@@ -74,13 +74,17 @@ async function freePort() {
   return port;
 }
 
-// python3's http.server over `dir`, as scripts/serve-web.sh serves the toy.
-// Another program may take the port first: then another one is tried.
+// python3's http.server over `dir`, as scripts/serve-web.sh serves the toy;
+// `served()` gives the paths it has answered with a file (200) since it was
+// up, as its log tells them. Another program may take the port first: then
+// another one is tried.
 export async function startServer(dir) {
   for (let attempt = 0; attempt < 5; attempt++) {
     const port = await freePort();
     const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir],
-                         {stdio: 'ignore'});
+                         {stdio: ['ignore', 'ignore', 'pipe']});
+    let log = '';
+    server.stderr.on('data', (chunk) => { log += chunk; });
     const stop = killer(server);
     let ended = false;
     server.once('exit', () => { ended = true; });
@@ -93,7 +97,11 @@ export async function startServer(dir) {
         return undefined;
       }
     });
-    if (up) return {url, stop};
+    if (up) {
+      log = '';
+      const served = () => [...log.matchAll(/"GET ([^ ?]*)[^ ]* HTTP\/[\d.]+" 200 /g)].map((m) => m[1]);
+      return {url, stop, served};
+    }
     stop();
   }
   throw new Error('cannot start a web server on 127.0.0.1');

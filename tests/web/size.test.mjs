@@ -1,9 +1,10 @@
 // The page's download budget: what the page loads before its canvas first
 // shows a picture, summed from the built files, raw (a static host that does
 // not compress, such as python3's http.server) and as gzip -9 (one that
-// does), must stay within what a weak mobile connection brings in about two
-// and a half seconds. The bytes are the built files', so the verdict does
-// not depend on the machine's speed.
+// does), must stay within what a weak mobile connection brings in under two
+// seconds; and a first visit, the page and what its service worker keeps for
+// offline use together, within what a small data plan minds. The bytes are
+// the built files', so the verdict does not depend on the machine's speed.
 //   node size.test.mjs    (BALLTOY_WEB_BUILD names the web build's folder)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -11,9 +12,9 @@ import path from 'node:path';
 import {after, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {startBrowser, startServer, stopAll, untilFirstFrame} from './harness.mjs';
+import {startBrowser, startServer, stopAll, until, untilFirstFrame} from './harness.mjs';
 
-const budget = {raw: 550_000, gzip: 180_000};
+const budget = {raw: 350_000, gzip: 120_000, firstVisit: 450_000};
 
 test('the bytes before the first frame', {timeout: 300000}, async () => {
   const build = process.env.BALLTOY_WEB_BUILD;
@@ -33,11 +34,40 @@ test('the bytes before the first frame', {timeout: 300000}, async () => {
   });
   const sum = (key) => sizes.reduce((total, s) => total + s[key], 0);
   const told = sizes.map((s) => `${s.file} ${s.raw} (gzip ${s.gzip})`).join(', ');
+  console.log(`# before the first frame: ${sum('raw')} bytes, gzip -9 ${sum('gzip')}: ${told}`);
   // The program itself is among them: a page that showed a frame without it
   // would be measuring something else.
   assert.ok(files.includes('balltoy.wasm'), `the first frame came before the program loaded: ${told}`);
   assert.ok(sum('raw') <= budget.raw, `${sum('raw')} bytes before the first frame, over ${budget.raw}: ${told}`);
   assert.ok(sum('gzip') <= budget.gzip, `${sum('gzip')} bytes gzipped before the first frame, over ${budget.gzip}: ${told}`);
+});
+
+// Every file the server sends on a first visit, until the page is kept for
+// offline use (the worker's cache holds all it lists).
+test('a first visit, what is kept for offline use included', {timeout: 300000}, async () => {
+  const build = process.env.BALLTOY_WEB_BUILD;
+  const server = await startServer(build);
+  const chromium = await startBrowser();
+  let served;
+  try {
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url, {waitUntil: 'load'});
+    await until('the page kept for offline use', () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (registration?.active?.state !== 'activated') return undefined;
+      const names = await caches.keys();
+      return names.length === 1 ? true : undefined;
+    }));
+    served = server.served();
+  } finally {
+    await chromium.stop();
+    server.stop();
+  }
+  const files = [...new Set(served)].map((p) => decodeURIComponent(p).replace(/^\//, '') || 'index.html');
+  const bytes = files.reduce((total, f) => total + fs.statSync(path.join(build, f)).size, 0);
+  console.log(`# a first visit: ${bytes} bytes, ${files.length} files`);
+  assert.ok(files.includes('sw.js') && files.includes('balltoy.wasm'), `not a whole visit: ${files}`);
+  assert.ok(bytes <= budget.firstVisit, `${bytes} bytes on a first visit, over ${budget.firstVisit}: ${files.join(', ')}`);
 });
 
 after(stopAll);
