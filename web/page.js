@@ -15,7 +15,6 @@ const canvas = $('canvas'), message = $('message'), status = $('status');
 
 // A touch screen has no Esc: a button ends the toy there.
 const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-if (touch) $('how').textContent = 'Finger: aim · lift it: release the ball';
 
 // The canvas at the window's 480 x 480, smaller only where the screen is,
 // with the controls and the status still in view: below it, or beside it

@@ -167,7 +167,7 @@ const cases = {
   // ends it as Esc does.
   phone: () => withToy(async (toy, native) => {
     await running(toy, native);
-    assert.match(await toy.page.$eval('#how', (e) => e.textContent), /Finger/);
+    assert.match(await toy.page.$eval('#how', (e) => e.innerText), /^Finger/);
     assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), true, 'no "End" on a touch screen');
     const side = await fits(toy);
     await crisp(toy);
