@@ -17,11 +17,8 @@ set(BALLTOY_MAINTAINER "balltoy developers <balltoy@balltoy.invalid>"
 set(templates ${PROJECT_SOURCE_DIR}/packaging/linux)
 configure_file(${templates}/balltoy.metainfo.xml.in ${BALLTOY_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${templates}/changelog.in changelog @ONLY)
-# The licence's terms as a field of the copyright file: indented, a blank line as " .".
-string(STRIP "${BALLTOY_LICENSE_TERMS}" terms)
-string(REPLACE "\n\n" "\n.\n" terms "${terms}")
-string(REPLACE "\n" "\n " BALLTOY_LICENSE_TERMS " ${terms}")
-configure_file(${templates}/copyright.in copyright @ONLY)
+include(cmake/debian-copyright.cmake)
+balltoy_debian_copyright(${CMAKE_CURRENT_BINARY_DIR}/copyright)
 install(TARGETS balltoy RUNTIME DESTINATION ${BALLTOY_INSTALL_BINDIR})
 install(FILES ${BALLTOY_PICTURES} DESTINATION ${BALLTOY_INSTALL_DATADIR})
 install(FILES data/balltoy_icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME balltoy.png)

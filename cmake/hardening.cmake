@@ -46,6 +46,15 @@ endforeach()
 list(FILTER hardening_CXXFLAGS EXCLUDE REGEX "^-f(file|debug|macro)-prefix-map=")
 list(APPEND hardening_CXXFLAGS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
+# Flags the caller gives already are not given twice (dpkg-buildpackage
+# exports dpkg-buildflags' own, the same hardening among them).
+separate_arguments(given UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+if(given)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    list(REMOVE_ITEM hardening_${kind} ${given})
+  endforeach()
+endif()
+
 # Before every flag of the project's own, so that -ffp-contract=off and the
 # build type's flags come after dpkg-buildflags' -O2.
 list(JOIN hardening_CPPFLAGS " " cppflags)

@@ -4,6 +4,7 @@
 #   scripts/install-packages.sh windows  to build it for Windows
 #   scripts/install-packages.sh web      to build it for the web
 #   scripts/install-packages.sh arm64    to build it for arm64 and run it emulated
+#   scripts/install-packages.sh debian   to make its Debian source package and build it in a chroot
 #   scripts/install-packages.sh test     to build and run the tests too
 set -eu
 
@@ -17,6 +18,10 @@ web="emscripten patch zip"
 # libraries for the logic tests and the pass's benchmark run emulated.
 arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64"
 arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 zlib1g-dev:arm64"
+# The source package (dpkg-source; its copyright file made by cmake, its
+# upstream tarball by git), built in a clean chroot made by mmdebstrap with
+# sbuild's unshare mode (uidmap), the chroot kept compressed (zstd).
+debian="cmake git dpkg-dev sbuild mmdebstrap uidmap zstd lintian"
 # The web tests' browser, and npm for their driver (tests/web): any node
 # with npm will do; Debian's only where there is none.
 web_test="chromium"
@@ -25,6 +30,7 @@ case "${1:-}" in
 windows) packages="cmake make $windows" ;;
 web) packages="cmake make $web" ;;
 arm64) packages="cmake make pkg-config dpkg-dev $arm64" ;;
+debian) packages="$debian" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
@@ -32,6 +38,7 @@ test)
     packages="$packages wine wine64"  # the Windows build's
     packages="$packages $web $web_test"
     packages="$packages $arm64"
+    packages="$packages $debian autopkgtest"  # the source package's, and its installed program's test
     ;;
 esac
 

@@ -72,7 +72,7 @@ check)
         fail "the two packages do not hold the same files with the same modes"
     dpkg-deb -x "$arm64" "$work/arm64"
     dpkg-deb -x "$amd64" "$work/amd64"
-    diff -r --exclude=balltoy "$work/amd64/usr/share" "$work/arm64/usr/share" ||
+    diff -r "$work/amd64/usr/share" "$work/arm64/usr/share" ||
         fail "the packages' data, documents and desktop files differ"
     file -b "$work/arm64/usr/games/balltoy" | grep -q 'ARM aarch64' || fail "the program is not an arm64 one"
     # Fortify and the control-flow mark left out as for the amd64 package;
