@@ -64,7 +64,8 @@ async function play(say = '') {
   if (drawingWalls) {
     frame = {name: frame?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
     drawingWalls = false;
-    $('origin').hidden = true;
+    $('origin').hidden = true;  // and a link's address no longer holds it
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
   }
   await toy.stop();
   toy.setFrame(frame);

@@ -291,6 +291,13 @@ const cases = {
     let paperWalls = 0;
     for (let y = 0; y < got.height; y++) for (let x = 0; x < got.width; x++) if (distance(x, y) > away && wall(x, y)) paperWalls++;
     assert.equal(paperWalls, 0, 'walls on the paper');
+
+    // Its paper's noise makes too long a link: the page says so, and makes none.
+    await press(toy, 'Share link');
+    const said = await until('the page to speak of the link', async () =>
+      (await toy.page.$eval('#message', (m) => m.textContent)) || undefined);
+    assert.match(said, /longer than a messenger keeps: "Save picture" gives its file instead/);
+    assert.equal(await toy.page.$eval('#link-line', (p) => p.hidden), true, 'a link shown all the same');
   }),
 
   'draw-mouse': () => withToy((toy, native, server, scratch) => drawsWalls(toy, native, scratch, false)),
