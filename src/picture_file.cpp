@@ -3,8 +3,8 @@
 #include <allegro.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -96,15 +96,6 @@ BITMAP *load_plain(const std::vector<unsigned char> &plain, RGB *palette, std::s
     return b;
 }
 
-}  // namespace
-
-BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette, std::string &why)
-{
-    return load_plain(plain_bmp(bytes, size, why), palette, why);
-}
-
-namespace {
-
 // fopen for a name in the system's own characters: wide ones on Windows,
 // where fopen's narrow names go through the ANSI code page and cannot name
 // every folder.
@@ -118,6 +109,11 @@ std::FILE *open_native(const C *name, const C *mode)
 }
 
 }  // namespace
+
+BITMAP *load_picture_bytes(const unsigned char *bytes, size_t size, RGB *palette, std::string &why)
+{
+    return load_plain(plain_bmp(bytes, size, why), palette, why);
+}
 
 std::FILE *open_file(const std::filesystem::path &path, const char *mode)
 {
