@@ -52,7 +52,7 @@ async function inflated(deflated) {
     }
   } catch (e) {
     reader.cancel().catch(() => {});
-    if (e instanceof TypeError || e.name === 'TypeError') throw new Error('it is damaged or cut short');
+    if (e instanceof TypeError) throw new Error('it is damaged or cut short');  // the inflater's own
     throw e;
   }
   const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
