@@ -35,9 +35,6 @@ EM_JS(void, web_canvas_put, (const char *canvas, const uint32_t *rgba, int w, in
    const c = document.querySelector(UTF8ToString(canvas));
    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
    c.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
-   /* The page waits for a frame before it fetches what the toy does not need to start. */
-   if (Module['onFrameShown'])
-      Module['onFrameShown']();
 });
 
 EM_JS(void, web_canvas_cursor, (const char *canvas, int shown), {
@@ -80,6 +77,7 @@ static void show_frame(void)
 {
    copy_to_rgba();
    web_canvas_put(WEB_CANVAS, rgba, frame_w, frame_h);
+   _web_frame_shown();
    web_next_animation_frame();
    _web_run_timers();
 }

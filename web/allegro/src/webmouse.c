@@ -13,7 +13,13 @@
  * frame, so that a pass of a program that reads the button once a frame
  * sees it even for a tap, whose whole touch the browser may deliver at one
  * instant. Pressing on touchstart instead would release the ball before the
- * finger had aimed it. The events it listens to: alweb.h. */
+ * finger had aimed it. The events it listens to: alweb.h.
+ *
+ * The page may take the pointer over, to throw as someone else threw: the
+ * person's pointer is then left alone until the program ends. With each
+ * frame shown the page is told where the pointer was, and whether the
+ * left button was held or pressed since the frame before, as the program
+ * saw them while composing it: nothing reaches the program during a pass. */
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -35,6 +41,7 @@ enum {
 
 static int min_x, min_y, max_x = 0x7FFF, max_y = 0x7FFF;
 static int mickey_x, mickey_y;
+static int left_pressed;  /* since the last frame shown */
 
 static int clamp(int v, int lo, int hi)
 {
@@ -47,6 +54,8 @@ static void pointer_event(int kind, int x, int y, int buttons, int dx, int dy)
       _mouse_x = clamp(x, min_x, max_x);
       _mouse_y = clamp(y, min_y, max_y);
    }
+   if ((kind == POINTER_BUTTONS && (buttons & 1) && !(_mouse_b & 1)) || kind == FINGER_LIFT)
+      left_pressed = TRUE;
    /* The DOM's button bits are the library's: 1 left, 2 right, 4 middle. */
    if (kind == POINTER_BUTTONS)
       _mouse_b = buttons & 7;
@@ -62,8 +71,8 @@ static void pointer_event(int kind, int x, int y, int buttons, int dx, int dy)
 typedef void (*pointer_report)(int kind, int x, int y, int buttons, int dx, int dy);
 
 /* Pointer events on the canvas (the buttons' release anywhere on the
- * page), handed to `report` as the kinds above; `on` false takes them away
- * again. */
+ * page), handed to `report` as the kinds above, and the page's
+ * Module.holdPointer; `on` false takes them away again. */
 EM_JS(void, web_pointer_listen, (const char *canvas, int on, pointer_report report), {
    const c = document.querySelector(UTF8ToString(canvas));
    /* (emscripten's JavaScript optimiser takes no destructuring here) */
@@ -71,16 +80,25 @@ EM_JS(void, web_pointer_listen, (const char *canvas, int on, pointer_report repo
       c.balltoyPointer.forEach(function (l) { l.target.removeEventListener(l.type, l.listener); });
       c.balltoyPointer = null;
    }
+   delete Module['holdPointer'];
    if (!on)
       return;
    const call = wasmTable.get(report);
+   const MOVE = 0, BUTTONS = 1, LIFT = 2, CLICKED = 3;  /* pointer_event's kinds */
+   let held = false;
+   Module['holdPointer'] = function (x, y, left) {
+      held = true;
+      call(MOVE, x, y, 0, 0, 0);
+      call(BUTTONS, x, y, left ? 1 : 0, 0, 0);
+   };
    const send = function (kind, e) {
+      if (held)
+         return;
       const r = c.getBoundingClientRect();
       call(kind, Math.floor((e.clientX - r.left) * c.width / r.width),
            Math.floor((e.clientY - r.top) * c.height / r.height), e.buttons, e.movementX | 0, e.movementY | 0);
    };
    const finger = function (e) { return e.pointerType !== 'mouse' && e.isPrimary; };
-   const MOVE = 0, BUTTONS = 1, LIFT = 2, CLICKED = 3;  /* pointer_event's kinds */
    c.balltoyPointer = [
       {target: c, type: 'pointermove', listener: function (e) { send(MOVE, e); }},
       {target: c, type: 'pointerdown', listener: function (e) { send(finger(e) ? MOVE : BUTTONS, e); }},
@@ -97,6 +115,17 @@ EM_JS(void, web_pointer_listen, (const char *canvas, int on, pointer_report repo
    ];
    c.balltoyPointer.forEach(function (l) { l.target.addEventListener(l.type, l.listener); });
 });
+
+EM_JS(void, web_report_frame, (int x, int y, int left), {
+   if (Module['onFrameShown'])
+      Module['onFrameShown']({x: x, y: y, left: left !== 0});
+});
+
+void _web_frame_shown(void)
+{
+   web_report_frame(mouse_x, mouse_y, (mouse_b & 1) || left_pressed);
+   left_pressed = FALSE;
+}
 
 static EM_BOOL on_wheel(int type, const EmscriptenWheelEvent *e, void *data)
 {
@@ -118,6 +147,7 @@ static void set_callbacks(int on)
 
 static int web_mouse_init(void)
 {
+   left_pressed = FALSE;
    set_callbacks(TRUE);
    return 3;
 }

@@ -13,4 +13,8 @@ AL_FUNC(void, _web_sleep, (unsigned int ms));
 /* Runs the timers that fell due since the last call. */
 AL_FUNC(void, _web_run_timers, (void));
 
+/* Tells the page that a frame is on the canvas, with the pointer as the
+ * program saw it while composing that frame (alweb.h). */
+AL_FUNC(void, _web_frame_shown, (void));
+
 #endif

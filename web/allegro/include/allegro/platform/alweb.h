@@ -11,8 +11,10 @@
  *   clears it on exit.
  * - Module.allegroMessage(text), if it likes: allegro_message's text goes
  *   there (else to alert), and to console.error either way.
- * - Module.onFrameShown(), if it likes: called after each frame is on the
- *   canvas.
+ * - Module.onFrameShown(pointer), if it likes: called after each frame is
+ *   on the canvas, with the pointer as the program saw it while composing
+ *   that frame: {x, y} (mouse_x, mouse_y), and left, true if the left
+ *   button was held then or pressed since the frame before.
  *
  * The page starts main itself, as Module.ccall('main', 'number', [], [],
  * {async: true}): the program is linked with -sINVOKE_RUN=0 and exports
@@ -29,6 +31,11 @@
  * - keyboard: keydown, keyup and blur on the window, by KeyboardEvent.code;
  *   a page presses a key for the program by sending it there (the toy's
  *   page ends it with an Escape keydown, and its keyup once main returned).
+ *
+ * While the mouse driver is installed the page may take the pointer over:
+ * Module.holdPointer(x, y, left) puts it on the pixel (x, y) with the left
+ * button held or not, and from then on until the program ends the
+ * person's pointer on the canvas changes nothing.
  *
  * The program runs on the page's thread: the browser runs only while the
  * program blits to the screen (until the next animation frame), rests or
