@@ -54,43 +54,55 @@ addEventListener('resize', fit);
 // A page that cannot load its parts says so, instead of loading forever.
 addEventListener('error', (e) => { status.textContent = 'The toy stopped: ' + e.message; });
 
-let frame = null;     // the person's frame picture, {name, bytes}; null for the toy's own
-let original = null;  // what it was before any drawing ({width, height, data}): what the eraser puts back
+let base = null;      // the frame picture drawn on: the person's, {name, bytes}; null for the toy's own
+let strokes = [];     // the walls drawn on it, in order (drawing.js)
+let frame = null;     // the frame picture the toy starts with: base, or base drawn on
+let original = null;  // base's pixels once drawn on ({width, height, data}): what the eraser puts back
 let drawingWalls = false;
+const origin = $('origin');
 
 // The toy afresh, with the frame picture as it stands; `say` goes in the
-// alert line once it has started. Resolves once it has started.
-async function play(say = '') {
+// alert line once it has started. With `thrown` ({x, y}), it makes that
+// throw itself, for the person to watch. Resolves once it has started.
+async function play(say = '', {thrown = null} = {}) {
   if (drawingWalls) {
-    frame = {name: frame?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
+    frame = {name: base?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
     drawingWalls = false;
-    $('origin').hidden = true;  // and a link's address no longer holds it
+    origin.hidden = true;  // and a link's address no longer holds it
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
   }
   await toy.stop();
   toy.setFrame(frame);
   $('drawing').hidden = true;
   $('draw').disabled = false;
-  $('again').hidden = true;
+  $('again').hidden = !thrown;  // the person's own throw instead
   $('end').hidden = !touch;
   $('own').hidden = !frame;
-  toy.start().then(() => {
+  if (!origin.hidden) {
+    origin.textContent = thrown ? 'This throw came from a link: the ball flies as it flew for the one who ' +
+                                  'sent it. "Start again" to throw it yourself.'
+                                : 'This frame came from a link.';
+  }
+  toy.start({thrown}).then(() => {
     $('end').hidden = true;
     $('again').hidden = drawingWalls;
   });
   if (say) message.textContent = say;
 }
 
-// Another frame picture (null: the toy's own), not yet drawn on.
-function useFrame(picture, {fromLink = false, say = ''} = {}) {
+// Another frame picture (null: the toy's own), or the same drawn on by
+// `drawn` from `drawnOn` (its pixels: what the eraser puts back).
+function useFrame(picture, {fromLink = false, say = '', thrown = null, drawn = [], drawnOn = null} = {}) {
   if (drawingWalls) drawing.end();
   drawingWalls = false;
+  base = drawn.length ? drawnOn.base : picture;
   frame = picture;
-  original = null;
-  $('origin').hidden = !fromLink;
+  strokes = drawn;
+  original = drawn.length ? drawnOn.picture : null;
+  origin.hidden = !fromLink;
   $('link-line').hidden = true;
   if (!fromLink && location.hash) history.replaceState(null, '', location.pathname + location.search);
-  return play(say);
+  return play(say, {thrown});
 }
 
 // "Dark lines are walls" follows the kind of file chosen (ticked for a
@@ -143,7 +155,7 @@ $('draw').onclick = async () => {
   drawing ??= await import('./drawing.js');
   drawingWalls = true;
   const undo = $('undo');
-  drawing.begin(canvas, picture, original, () => { undo.disabled = !drawing.canUndo(); });
+  drawing.begin(canvas, picture, original, strokes, () => { undo.disabled = !drawing.canUndo(); });
   undo.disabled = true;
   $('drawing').hidden = false;
   $('draw').disabled = true;
@@ -173,6 +185,13 @@ $('save').onclick = async () => {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 };
 
+// The toy's own frame picture, as a link draws on it: {bytes, picture}, or
+// null if the program cannot read it.
+async function ownFrame() {
+  const {bytes} = toy.ownFramePlain();
+  return bytes ? {bytes, picture: (await bmp()).decode(bytes)} : null;
+}
+
 $('share').onclick = async () => {
   const {bytes, why} = await frameBytes();
   if (!bytes) {
@@ -180,7 +199,10 @@ $('share').onclick = async () => {
     return;
   }
   const {frameLink, longestLink} = await links();
-  const link = await frameLink(bytes);
+  const plain = {bytes, picture: (await bmp()).decode(bytes)};
+  const drawnOn = base ? {picture: original} : {own: await ownFrame()};
+  // A throw belongs to the frame it was made in: none while walls are drawn.
+  const link = await frameLink({plain, base: drawnOn, strokes, thrown: drawingWalls ? null : toy.releasedAt()});
   if (link.length > longestLink) {
     const kB = Math.ceil(link.length / 1024);
     message.textContent = `This frame's link would be ${kB} kB, longer than a messenger keeps: ` +
@@ -207,12 +229,25 @@ $('again').onclick = () => play();
 $('end').onclick = () => toy.stop();
 $('own').onclick = () => useFrame(null);
 
+// The frame, the walls drawn on it and the throw the address's link holds.
+async function useLink(link) {
+  const name = "the link's frame.bmp", {encode} = await bmp(), own = await ownFrame();
+  const got = await link.linkedFrame(location.hash, own);
+  const throwUsed = !got.thrown || link.inWindow(got.thrown);
+  const how = {fromLink: true, thrown: throwUsed ? got.thrown : null,
+               say: throwUsed ? '' : "The link's throw is outside the window: its frame is shown without it."};
+  if (got.base?.own && !got.strokes.length) return useFrame(null, how);
+  const drawnOn = got.base?.own ? {base: null, picture: own.picture}
+                                : {base: got.base && {name, bytes: encode(got.base.picture)}, picture: got.base?.picture};
+  return useFrame({name, bytes: got.bytes ?? encode(got.picture)}, {...how, drawn: got.strokes, drawnOn});
+}
+
 await toy.load();
 for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
 const link = location.hash ? await links() : null;
 if (link?.hasFrame(location.hash)) {
   try {
-    await useFrame({name: "the link's frame.bmp", bytes: await link.framePictureOf(location.hash)}, {fromLink: true});
+    await useLink(link);
   } catch (e) {
     await useFrame(null, {say: `The frame in the link cannot be used: ${e.message}. The toy's own frame is shown.`});
   }

@@ -9,13 +9,6 @@ import {encode} from './bmp.js';
 
 export const windowSide = 480;  // the program's window: a larger picture is fitted into it
 
-// With "Dark lines are walls": a pixel darker than this (its luma, 0.299 R +
-// 0.587 G + 0.114 B, of 255) becomes pure black. A felt pen, a ballpoint or
-// a pencil pressed hard on paper, photographed in ordinary light, is well
-// below it, and the paper (even in shadow, and through a photo's noise) is
-// well above.
-export const darkLine = 100;
-
 const isBmp = (bytes) => bytes[0] === 0x42 && bytes[1] === 0x4d;
 const isJpeg = (bytes) => bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
 
@@ -62,21 +55,18 @@ function fitted(picture) {
 // Transparent pixels are the open paper: white shows through them.
 function onWhite(picture) {
   const d = picture.data;
-  for (let i = 0; i < d.length; i += 4) {
-    const a = d[i + 3];
-    for (let c = 0; c < 3; c++) d[i + c] = Math.round((d[i + c] * a + 255 * (255 - a)) / 255);
-    d[i + 3] = 255;
+  for (let i = 3; i < d.length; i += 4) {
+    const a = d[i];
+    if (a === 255) continue;
+    for (let c = i - 3; c < i; c++) d[c] = Math.round((d[c] * a + 255 * (255 - a)) / 255);
+    d[i] = 255;
   }
   return picture;
 }
 
-function darkLinesBlack(picture) {
-  const d = picture.data;
-  for (let i = 0; i < d.length; i += 4) if (luma(d, i) < darkLine) d[i] = d[i + 1] = d[i + 2] = 0;
-  return picture;
-}
-
-// The frame picture for the file {name, bytes}: {name, bytes}.
+// The frame picture for the file {name, bytes}: {name, bytes}. With
+// `darkLines`, its lines as walls on white (photo.js), cut to the paper in
+// a photo.
 export async function framePicture({name, bytes}, {darkLines}) {
   if (isBmp(bytes)) return {name, bytes};
   let image;
@@ -85,7 +75,7 @@ export async function framePicture({name, bytes}, {darkLines}) {
   } catch {
     return {name, bytes};
   }
-  const picture = onWhite(fitted(pixelsOf(image)));
-  if (darkLines) darkLinesBlack(picture);
-  return {name, bytes: encode(picture)};
+  if (!darkLines) return {name, bytes: encode(onWhite(fitted(pixelsOf(image))))};
+  const {linesAsWalls} = await import('./photo.js');
+  return {name, bytes: encode(linesAsWalls(onWhite(pixelsOf(image)), windowSide, {photo: isPhoto(bytes)}))};
 }

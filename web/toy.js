@@ -12,6 +12,8 @@ const plainFile = '/plain.bmp';
 let started = false;  // the first frame has been shown once
 let running = null;   // main's status to come, while it runs
 let ownFrame = null;  // the toy's own frame picture's bytes
+let ownPlain = null;  // and as the program's reader reads it: {bytes} or {why}
+let released = null;  // where the pointer was as the latest start's ball was released
 
 // Loading: the bytes that have come of the program and the pictures.
 const arrived = {}, sizes = {};
@@ -42,8 +44,7 @@ async function fetchCounted(file, {optional = false} = {}) {
 
 // What is not needed to start waits for the first frame: the manifest, its
 // icons, and the service worker that caches the folder for offline use.
-function frameShown() {
-  Module.onFrameShown = null;
+function firstFrameShown() {
   status.textContent = 'Running.';
   if (started) return;
   started = true;
@@ -86,20 +87,48 @@ export async function load() {
   await ready;
   names.forEach((name, i) => pictures[i] && Module.FS.writeFile(name, pictures[i]));
   ownFrame = pictures[names.indexOf(frameFile)] ?? null;
+  ownPlain = plainOf(frameFile);
 }
+
+// The toy's own frame picture as the program's reader reads it, in the
+// page's form of BMP (web/bmp.js): {bytes} or {why}.
+export const ownFramePlain = () => ownPlain;
+
+// A shared throw is made this long after the first frame: time to see it aimed.
+const throwDelayMs = 1000;
 
 export const isRunning = () => running !== null;
 
 // Runs main and tells its status, to a person and to the tests
 // (data-exit-status; data-starts counts the starts), then ends the library,
-// so that the keys are the page's again and main can start afresh. Resolves
-// with main's status once it has returned.
-export async function start() {
+// so that the keys are the page's again and main can start afresh. With
+// `thrown` ({x, y}), the program's pointer is the page's: it aims the ball
+// at that toy pixel and releases it a little later, whatever the person's
+// pointer does. Resolves with main's status once it has returned.
+export async function start({thrown = null} = {}) {
   delete document.body.dataset.exitStatus;
-  document.body.dataset.starts = String(Number(document.body.dataset.starts ?? 0) + 1);
+  const starts = Number(document.body.dataset.starts ?? 0) + 1;
+  document.body.dataset.starts = String(starts);
   message.textContent = '';
   if (started) status.textContent = 'Starting…';
-  Module.onFrameShown = frameShown;
+  released = null;
+  let first = true;
+  const hold = (left) => { if (Number(document.body.dataset.starts) === starts) Module.holdPointer?.(thrown.x, thrown.y, left); };
+  // Until the ball is released: with the pointer as the program saw it.
+  Module.onFrameShown = (pointer) => {
+    if (first) {
+      first = false;
+      firstFrameShown();
+      if (thrown) {
+        hold(false);
+        setTimeout(() => hold(true), throwDelayMs);
+      }
+    }
+    if (!pointer.left) return;
+    released = {x: pointer.x, y: pointer.y};
+    Module.onFrameShown = null;
+    if (thrown) hold(false);  // the button let go again, once the program has seen it
+  };
   let code;
   running = (async () => {
     try {
@@ -146,11 +175,23 @@ export function setFrame(picture) {
   } else if (ownFrame) {
     FS.writeFile(frameFile, ownFrame);
   }
-  const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [frameFile, plainFile]);
-  plain = why ? {why} : {bytes: FS.readFile(plainFile)};
-  if (!why) FS.unlink(plainFile);
+  plain = plainOf(frameFile);
+}
+
+function plainOf(file) {
+  const FS = Module.FS;
+  const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [file, plainFile]);
+  if (why) return {why};
+  const bytes = FS.readFile(plainFile);
+  FS.unlink(plainFile);
+  return {bytes};
 }
 
 // The frame picture the program starts with, as the program's own reader
 // reads it, in the page's form of BMP (web/bmp.js): {bytes} or {why}.
 export const plainFrame = () => plain;
+
+// The toy pixel the pointer was on as the latest start's ball was
+// released, which alone decides its path: {x, y}, or null before the
+// release.
+export const releasedAt = () => released;
