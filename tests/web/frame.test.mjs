@@ -1,9 +1,10 @@
 // A frame of your own on the page, in headless Chromium: a PNG and a
-// photo of pen lines on paper taken as the frame, walls drawn with the
+// phone's photo of a maze on paper taken as the frame, walls drawn with the
 // mouse and with a finger, the frame saved and flown by the native
-// program's rules, shared as a link and opened from it, and links that
-// cannot be used. Pictures are made with ImageMagick, links' bytes with
-// node's own zlib.
+// program's rules, shared as a link and opened from it, a throw shared
+// and played by its link alone, and links that cannot be used. Pictures
+// are made with ImageMagick, the oldest form of link with node's own zlib,
+// the damaged ones of the newer forms with the page's own writers.
 //   node [--test-name-pattern=CASE] frame.test.mjs
 // The environment names what toy_cases.mjs says.
 import assert from 'node:assert/strict';
@@ -15,6 +16,8 @@ import zlib from 'node:zlib';
 
 import {NativeFrames, openToy, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep, stopAll,
         until} from './harness.mjs';
+import * as link from '../../web/link.js';
+import * as paperPhoto from './paper_photo.mjs';
 import {choosePicture, click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows,
         withToy} from './toy_cases.mjs';
 
@@ -62,6 +65,9 @@ function restarted(toy, starts) {
     return state.starts > starts && state.status === 'Running.' ? state : undefined;
   });
 }
+
+// "Share link"'s link, once the page shows it.
+const shownLink = (toy) => until('the link shown', async () => (await toy.page.$eval('#link', (i) => i.value)) || undefined);
 
 // Presses a control by its accessible name, with the mouse or a finger. A
 // finger put down again straight after it was lifted is taken by Chromium
@@ -192,18 +198,6 @@ async function drawsWalls(toy, native, scratch, finger) {
   });
 }
 
-// Paper, a little uneven and noisy, with dark felt-pen lines, photographed:
-// a JPEG of quality 85, larger than the window. The lines' centres, in the
-// photo's pixels.
-const photo = {width: 1600, height: 1200, pen: 16, lines: [[[200, 200], [1400, 200]], [[800, 200], [800, 1000]],
-                                                        [[200, 1000], [1400, 1000]]]};
-function photographed(file) {
-  const draw = photo.lines.map(([[x0, y0], [x1, y1]]) => `line ${x0},${y0} ${x1},${y1}`).join(' ');
-  magick('-size', `${photo.width}x${photo.height}`, 'xc:rgb(222,218,206)', '-attenuate', '0.4', '+noise', 'Gaussian',
-         '-stroke', 'rgb(38,36,48)', '-strokewidth', String(photo.pen), '-draw', draw, '-blur', '0x1.2',
-         '-quality', '85', file);
-}
-
 // Bad links: what each one is, and what the page must say of it.
 function zlibLink(bytes) {
   return zlib.deflateSync(bytes).toString('base64url');
@@ -262,93 +256,229 @@ const cases = {
     assert.deepEqual(at(20, 15), [0, 0, 0], 'a black one is not black');
   }),
 
-  // A photo of pen lines on paper, with "Dark lines are walls" (ticked for a
-  // photo), becomes walls along the lines and none on the paper, fitted
-  // into the window.
+  // A phone's photo of a maze on paper (paper_photo.mjs), with "Dark lines
+  // are walls" (ticked for a photo): cut to the paper, in two colours,
+  // walls along every pen line, two toy pixels wide at least, the fine
+  // liner's too, and none on the bare paper, under the lamp's fall-off and
+  // the hand's shadow alike. Its link is short enough for any messenger,
+  // and opens the same frame.
   photo: () => withToy(async (toy, native, server, scratch) => {
     await running(toy, native);
-    const file = path.join(scratch, 'maze.jpg');
-    photographed(file);
+    const file = paperPhoto.photograph(path.join(scratch, 'maze.jpg'));
     const {starts} = await pageState(toy.page);
     await choosePicture(toy, file);
     await restarted(toy, starts);
     assert.equal(await toy.page.$eval('#dark', (c) => c.checked), true, '"Dark lines are walls" not ticked for a photo');
-    const got = pixelsOf(scratchFile(scratch, 'photo.bmp', await saved(toy, scratch)));
-    const scale = photo.width / got.width;
-    assert.deepEqual([got.width, got.height], [480, 360], 'not fitted into the window, its proportions kept');
-    const wall = (x, y) => got.pixels.subarray((y * got.width + x) * 3, (y * got.width + x) * 3 + 3).every((c) => c === 0);
-    const lines = photo.lines.map((l) => l.map(([x, y]) => [Math.round(x / scale), Math.round(y / scale)]));
-    for (const line of lines) {
-      for (const [x, y] of along(line).slice(2, -2)) {  // the pen's ends are square, and blurred
-        assert.ok(wall(x, y), `(${x}, ${y}) on a pen line is not a wall`);
+    const bytes = await saved(toy, scratch);
+    const got = pixelsOf(scratchFile(scratch, 'photo.bmp', bytes));
+    const colours = new Set();
+    for (let i = 0; i < got.pixels.length; i += 3) colours.add(got.pixels.readUIntBE(i, 3));
+    assert.deepEqual([...colours].sort(), [0, 0xffffff], 'not walls in black on white alone');
+
+    // The paper's proportions, fitted into the window: cut to it, within a pixel.
+    const {paper} = paperPhoto, [pw, ph] = [paper.x1 - paper.x0, paper.y1 - paper.y0];
+    assert.equal(got.width, 480, 'the paper, wider than tall, not fitted to the window');
+    assert.ok(Math.abs(got.height - (480 * ph) / pw) <= 1.5, `${got.width} x ${got.height} is not the paper's cut`);
+    const scale = pw / got.width;  // the photo's pixels a toy pixel across
+    const inPhoto = (x, y) => [paper.x0 + (x + 0.5) * scale, paper.y0 + (y + 0.5) * scale];
+    const wall = (x, y) => x >= 0 && y >= 0 && x < got.width && y < got.height && got.pixels[(y * got.width + x) * 3] === 0;
+
+    // Where the paper is bare, three toy pixels from any ink (the cut, the
+    // fitting and the widening of thin lines move a wall's edge that far at most).
+    const far = [];
+    for (let y = 0; y < got.height; y++) {
+      for (let x = 0; x < got.width; x++) if (wall(x, y) && paperPhoto.fromInk(...inPhoto(x, y)) > 3 * scale) far.push([x, y]);
+    }
+    assert.deepEqual(far.slice(0, 5), [], `${far.length} walls on the bare paper`);
+
+    // Along every line, every few pixels of it: a wall across it at least two pixels wide.
+    for (const [n, {points}] of paperPhoto.lines.entries()) {
+      const [[x0, y0], [x1, y1]] = [points[0], points.at(-1)];
+      const across = Math.abs(x1 - x0) > Math.abs(y1 - y0) ? [0, 1] : [1, 0];
+      for (const [px, py] of points.slice(3, -3)) {
+        const x = Math.floor((px - paper.x0) / scale), y = Math.floor((py - paper.y0) / scale);
+        let widest = 0;
+        for (let k = -3; k <= 3; k++) {
+          let run = 0;
+          while (wall(x + (k + run) * across[0], y + (k + run) * across[1])) run++;
+          widest = Math.max(widest, run);
+        }
+        assert.ok(widest >= 2, `line ${n} at (${x}, ${y}): a wall ${widest} pixels wide across it`);
       }
     }
-    const distance = (x, y) => Math.min(...lines.map(([[x0, y0], [x1, y1]]) => {
-      const t = Math.max(0, Math.min(1, ((x - x0) * (x1 - x0) + (y - y0) * (y1 - y0)) / ((x1 - x0) ** 2 + (y1 - y0) ** 2)));
-      return Math.hypot(x - (x0 + t * (x1 - x0)), y - (y0 + t * (y1 - y0)));
-    }));
-    const away = photo.pen / scale + 3;  // beyond the pen's half width and the blur
-    let paperWalls = 0;
-    for (let y = 0; y < got.height; y++) for (let x = 0; x < got.width; x++) if (distance(x, y) > away && wall(x, y)) paperWalls++;
-    assert.equal(paperWalls, 0, 'walls on the paper');
 
-    // Its paper's noise makes too long a link: the page says so, and makes none.
     await press(toy, 'Share link');
-    const said = await until('the page to speak of the link', async () =>
-      (await toy.page.$eval('#message', (m) => m.textContent)) || undefined);
-    assert.match(said, /longer than a messenger keeps: "Save picture" gives its file instead/);
-    assert.equal(await toy.page.$eval('#link-line', (p) => p.hidden), true, 'a link shown all the same');
+    const shared = await shownLink(toy);
+    console.log(`# a 12-megapixel photo's maze: a link of ${shared.length} characters`);
+    assert.ok(shared.length <= 2000, `the link is ${shared.length} characters long`);
+    const other = await openToy(toy.page.browser(), shared);
+    await framed(scratch, bytes, async (linkedNative) => {
+      await shows(other, await linkedNative.aim([[240, 240]]), 'the frame from the link');
+    });
+    assert.deepEqual(other.errors, []);
   }),
-
   'draw-mouse': () => withToy((toy, native, server, scratch) => drawsWalls(toy, native, scratch, false)),
   'draw-finger': () => withToy((toy, native, server, scratch) => drawsWalls(toy, native, scratch, true), undefined, phone),
 
-  // A link made with "Share link" to the toy's frame with a wall drawn on it
-  // is a few kilobytes, and opened in a new page it starts the toy with
-  // that frame, saying so, with the toy's own frame offered back.
+  // Eight walls drawn with the mouse over the toy's own frame, with every
+  // pen and the eraser: "Share link" makes a link of at most 1,000
+  // characters, the address; opened in a new page, it draws them again to
+  // the same pixels, says that the frame came from a link, and offers the
+  // toy's own frame back.
   link: () => withToy(async (toy, native, server, scratch) => {
     await running(toy, native);
     await press(toy, 'Draw walls');
     await drawingShown(toy);
-    await drag(toy, [[300, 100], [300, 300]], false);
+    const strokes = [[[60, 100], [120, 140], [200, 120]], [[300, 60], [300, 200], [380, 260]],
+                     [[40, 300], [160, 300], [160, 420]], [[220, 380], [300, 330], [420, 360]],
+                     [[420, 60], [440, 200]], [[200, 200], [260, 260], [200, 320], [140, 260]],
+                     [[300, 300], [330, 380]], [[350, 420], [460, 440]]];
+    const pens = ['thin', 'medium', 'thick', 'medium', 'thin', 'thick', 'thick', 'thin'];
+    const erasing = 6;  // across the fourth stroke and the frame's own walls
+    for (const [n, points] of strokes.entries()) {
+      await toy.page.select('#pen', pens[n]);
+      if (n === erasing) await press(toy, 'Erase');
+      await drag(toy, points, false);
+      if (n === erasing) await press(toy, 'Erase');
+    }
+    const bytes = await saved(toy, scratch);
     const {starts} = await pageState(toy.page);
     await press(toy, 'Play');
     await restarted(toy, starts);
     await press(toy, 'Share link');
-    const link = await until('the link shown', async () => (await toy.page.$eval('#link', (i) => i.value)) || undefined);
-    console.log(`# a link to the toy's frame with one wall drawn: ${link.length} characters`);
-    assert.ok(link.length < 16384, `the link is ${link.length} characters long`);
-    assert.equal(await toy.page.evaluate(() => location.href), link, 'the address is not the link');
-    const bytes = await saved(toy, scratch);
-    const other = await openToy(toy.page.browser(), link);
+    const shared = await shownLink(toy);
+    console.log(`# a link to the toy's frame with eight walls drawn: ${shared.length} characters`);
+    assert.ok(shared.length <= 1000, `the link is ${shared.length} characters long`);
+    assert.equal(await toy.page.evaluate(() => location.href), shared, 'the address is not the link');
+    const other = await openToy(toy.page.browser(), shared);
     await framed(scratch, bytes, async (linkedNative) => {
       await shows(other, await linkedNative.aim([[240, 240]]), 'the frame from the link');
     });
+    assert.ok((await saved(other, scratch)).equals(bytes), "the link's frame, saved, is not the drawn one");
     assert.equal(await other.page.$eval('#origin', (p) => !p.hidden), true, 'no word that the frame came from a link');
     assert.equal(await other.page.$eval('#own', (b) => !b.hidden), true, "the toy's own frame not offered");
     assert.deepEqual(other.errors, []);
   }),
 
+  // A throw made on a drawn frame, shared: its link, with no input at all,
+  // aims the ball at the pixel the sender released it on and releases it,
+  // on the rules' path for that frame and aim, whatever the person's
+  // pointer does meanwhile; the page says that it is a shared throw, and
+  // "Start again" lets the person throw.
+  throw: () => withToy(async (toy, native, server, scratch) => {
+    await running(toy, native);
+    await press(toy, 'Draw walls');
+    await drawingShown(toy);
+    await drag(toy, [[330, 60], [330, 300]], false);
+    const bytes = await saved(toy, scratch);
+    const {starts} = await pageState(toy.page);
+    await press(toy, 'Play');
+    await restarted(toy, starts);
+    const aim = [420, 215];
+    await framed(scratch, bytes, async (drawnNative) => {
+      const turns = await drawnNative.turns(...aim, 3000);
+      assert.ok(turns.length >= 2, `this aim should turn the ball more than ${turns.length} times`);
+      await pointTo(toy, ...aim);
+      await shows(toy, await drawnNative.aim([aim]), 'the ball aimed over the drawn frame');
+      await click(toy.page);
+      await fliesAlong(toy, drawnNative, aim);
+      await press(toy, 'Share link');
+      const shared = await shownLink(toy);
+      assert.ok(shared.length <= 1000, `the throw's link is ${shared.length} characters long`);
+
+      const other = await openToy(toy.page.browser(), shared);
+      await shows(other, await drawnNative.aim([aim]), 'the ball aimed as the sender aimed it');
+      await pointTo(other, 100, 400);  // the person's pointer on the canvas, pressed: ignored
+      await click(other.page);
+      const said = await other.page.$eval('#origin', (p) => (p.hidden ? '' : p.textContent));
+      assert.match(said, /^This throw came from a link/);
+      assert.equal(await other.page.$eval('#again', (b) => b.checkVisibility()), true, 'no "Start again" to throw oneself');
+      await fliesAlong(other, drawnNative, aim, {past: turns[1]});
+      assert.deepEqual(other.errors, []);
+
+      const {starts: playing} = await pageState(other.page);
+      await press(other, 'Start again');
+      await restarted(other, playing);
+      await pointTo(other, 100, 400);
+      await shows(other, await drawnNative.aim([[100, 400]]), "the ball aimed at the person's pointer");
+    });
+  }),
+
+  // A link of the first form the page made (the zlib stream of the picture
+  // in the page's form of BMP) opens the picture as it always did.
+  'old-link': () => withToy(async (toy, native, server, scratch) => {
+    const plain = path.join(scratch, 'plain.bmp');
+    fs.writeFileSync(path.join(scratch, 'reference.bmp'), (await native.picture('reference_16')).bytes);
+    magick(path.join(scratch, 'reference.bmp'), '-type', 'TrueColor', `BMP3:${plain}`);
+    const bytes = fs.readFileSync(plain);
+    const old = await openToy(toy.page.browser(), `${new URL(toy.page.url()).origin}/#frame=${zlibLink(bytes)}`);
+    await framed(scratch, bytes, async (referenceNative) => {
+      await shows(old, await referenceNative.aim([[240, 240]]), "the old link's frame");
+    });
+    assert.equal(await old.page.$eval('#message', (m) => m.textContent), '');
+    assert.deepEqual(old.errors, []);
+  }),
   // Links that cannot be used: each says why in one line, and the toy starts
-  // with its own frame.
-  'bad-links': () => withToy(async (toy, native) => {
+  // with its own frame. The oldest form's by node's zlib; the newer forms'
+  // by the page's own writers, some with a check made anew over what was
+  // damaged, as only a hand can make them.
+  'bad-links': () => withToy(async (toy, native, server, scratch) => {
     const good = zlibLink(Buffer.concat([plainHeader(40, 40), Buffer.alloc(40 * 40 * 3, 0x80)]));
-    let cut = good.slice(0, -6);
-    if (cut.length % 4 === 1) cut = cut.slice(0, -1);  // still base64url
     const damaged = zlib.deflateSync(Buffer.concat([plainHeader(40, 40), Buffer.alloc(40 * 40 * 3, 0x80)]));
     damaged[damaged.length - 2] ^= 0x55;  // in its check: the picture whole, its sum not
     const bombed = zlibLink(Buffer.concat([plainHeader(10, 10), Buffer.alloc(30 << 20)]));
+
+    await running(toy, native);
+    const own = await saved(toy, scratch);  // the toy's own frame in the page's form
+    const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
+    const stroke = (points, pen = 1) => ({pen, erasing: false, points});
+    const drawn = link.ownForm(own, [stroke([[10, 10], [200, 200], [300, 120]])], {x: 300, y: 240});
+    const altered = Buffer.from(drawn);
+    altered[Math.floor(altered.length / 2)] ^= 0x10;
+    const next = (() => {
+      let seed = 5;
+      return () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % 256;
+    })();
+    const random = Uint8Array.from({length: 300}, (_, i) => (i ? next() : 2));  // as if of the second form
+    const maze = {width: 400, height: 300, bits: Uint8Array.from({length: 400 * 300}, (_, i) => (i % 400 < 3 || i % 97 < 2 ? 1 : 0)),
+                  other: [255, 255, 255]};
+    const mazeBody = link.twoColourForm(maze, [], null).subarray(0, -4);
+    const many = Array.from({length: 70000}, (_, i) => [10 + (i % 2), 10]);
+    const across = Array.from({length: 3000}, (_, i) => [i % 2 ? 479 : 0, 10]);
+    const otherOwn = Buffer.from(own);
+    otherOwn[own.length - 1] ^= 1;
+    const blank = (width, height) => ({width, height, bits: new Uint8Array(width * height), other: [255, 255, 255]});
+    const cutB64 = (text, n) => (text.length - n) % 4 === 1 ? text.slice(0, -n - 1) : text.slice(0, -n);
+
     const links = [
       ['', 'it holds no frame picture'],
-      [cut, 'it is damaged or cut short'],
+      [cutB64(good, 6), 'it is damaged or cut short'],
       ['not*a+frame/link', 'it is not a frame link'],
       [damaged.toString('base64url'), 'it is damaged or cut short'],
       [zlibLink(Buffer.from('a line of words, not a picture')), 'it holds no frame picture'],
       [bombed, 'it holds more than a frame picture'],
       ['A'.repeat(70000), 'it is longer than any link the page makes'],
+      [cutB64(b64(drawn), 5), 'it is damaged or cut short'],
+      [b64(altered), 'it is damaged or cut short'],
+      [b64(random), 'it is damaged or cut short'],
+      [b64(Buffer.concat([drawn, drawn])), 'it is damaged or cut short'],
+      [b64(link.checked(Uint8Array.of(9, 1, 2, 3))), 'it is not a frame link'],
+      [b64(link.checked(mazeBody.subarray(0, mazeBody.length / 2))), 'it is cut short'],
+      [b64(link.ownForm(own, [stroke([[10, 10], [480, 10]])], null)), 'its strokes run off the picture'],
+      [b64(link.ownForm(own, [stroke([[10, 10], [20, 10], [5, 30], [-1, 30]])], null)), 'its strokes run off the picture'],
+      [b64(link.ownForm(own, [stroke(many)], null)), 'it holds more points than the page draws'],
+      [b64(link.ownForm(own, Array.from({length: 4097}, () => stroke([[5, 5]])), null)),
+       'it holds more strokes than the page draws'],
+      [b64(link.ownForm(own, [stroke(across)], null)), 'it draws more than the page does'],
+      [b64(link.ownForm(own, [stroke([[10, 10]], 3)], null)), 'it draws with a pen the page does not have'],
+      [b64(link.ownForm(otherOwn, [stroke([[10, 10]])], null)), 'it was drawn on a frame this page does not have'],
+      [b64(link.twoColourForm(blank(16385, 1), [], null)), 'it holds a picture of 16385 x 1 pixels, larger than the toy takes'],
+      [b64(link.twoColourForm(blank(4097, 4097), [], null)), 'it holds a picture of 4097 x 4097 pixels, larger than the toy takes'],
     ];
+    const origin = new URL(toy.page.url()).origin;
     for (const [fragment, why] of links) {
-      const page = await openToy(toy.page.browser(), `${new URL(toy.page.url()).origin}/#frame=${fragment}`);
+      assert.ok(fragment.length < 70001, `the link of "${why}" is too long to be read at all`);
+      const page = await openToy(toy.page.browser(), `${origin}/#frame=${fragment}`);
       const said = await until(`the page to speak of the link ${fragment.slice(0, 20)}`, async () =>
         (await page.page.$eval('#message', (m) => m.textContent)) || undefined);
       assert.equal(said, `The frame in the link cannot be used: ${why}. The toy's own frame is shown.`);
@@ -356,6 +486,15 @@ const cases = {
       assert.deepEqual(page.errors, [], `the page threw on the link ${fragment.slice(0, 20)}`);
       await page.page.close();
     }
+
+    // A throw outside the window: its frame, without it.
+    const outside = await openToy(toy.page.browser(), `${origin}/#frame=${b64(link.ownForm(own, [], {x: 480, y: 10}))}`);
+    const said = await until('the page to speak of the throw', async () =>
+      (await outside.page.$eval('#message', (m) => m.textContent)) || undefined);
+    assert.equal(said, "The link's throw is outside the window: its frame is shown without it.");
+    await running(outside, native);
+    assert.equal(await outside.page.$eval('#origin', (p) => p.textContent), 'This frame came from a link.');
+    assert.deepEqual(outside.errors, []);
   }),
 };
 
