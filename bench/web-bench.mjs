@@ -7,8 +7,10 @@
 // alone natively (DELAY_BENCH, bench/delay_bench.cpp); the sizes of what
 // the page loads before its first frame, raw and gzipped; that first frame
 // on a slow link (a weak mobile connection), the cache off; and on a
-// phone's screen, from a phone camera's photo (12 megapixels, made by
-// ImageMagick) chosen to the toy running with it as its frame.
+// phone's screen, from a phone camera's photo of a maze on paper (12
+// megapixels, tests/web/paper_photo.mjs) chosen to the toy running with it
+// as its frame, its lines made walls, at the machine's speed and with the
+// CPU slowed four times as Chromium's emulation slows it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,6 +18,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {openToy, pointTo, sleep, startBrowser, startServer, until, untilFirstFrame} from '../tests/web/harness.mjs';
+import {photograph} from '../tests/web/paper_photo.mjs';
 
 const [dir, delayBench] = process.argv.slice(2);
 if (!dir || !delayBench) {
@@ -60,15 +63,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const photos = 3;
 
-// Pen lines on paper, as a phone's camera takes them: 4032 x 3024, JPEG.
-function photo() {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-bench-')), 'maze.jpg');
-  execFileSync('convert', ['-size', '4032x3024', 'xc:rgb(222,218,206)', '-attenuate', '0.4', '+noise', 'Gaussian',
-                           '-stroke', 'rgb(38,36,48)', '-strokewidth', '40', '-draw',
-                           'line 500,500 3500,500 line 2000,500 2000,2500 line 500,2500 3500,2500',
-                           '-quality', '85', file]);
-  return file;
-}
+const slowdown = 4;
 
 // From the photo chosen to the toy's next first frame with it, in ms.
 async function photoToRunning(toy, file) {
@@ -126,12 +121,18 @@ try {
     figures.files = load.files;
   }
   const onPhone = await openToy(chromium.browser, server.url, undefined, phone);
+  figures.photo = {};
   await until('the toy running on the phone', () => onPhone.page.evaluate(() =>
     (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
-  const file = photo();
-  figures.photo = [];
-  for (let i = 0; i < photos; i++) figures.photo.push(await photoToRunning(onPhone, file));
-  fs.rmSync(path.dirname(file), {recursive: true, force: true});
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-bench-'));
+  const file = photograph(path.join(scratch, 'maze.jpg'));
+  const cdp = await onPhone.page.createCDPSession();
+  for (const rate of [1, slowdown]) {
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+    figures.photo[rate] = [];
+    for (let i = 0; i < photos; i++) figures.photo[rate].push(await photoToRunning(onPhone, file));
+  }
+  fs.rmSync(scratch, {recursive: true, force: true});
 } finally {
   await chromium.stop();
   server.stop();
@@ -149,8 +150,10 @@ line('native: the count alone (median of 5)', `${count.toFixed(2)} ms`);
 line('wasm work a pass / native count alone', (figures.work / count).toFixed(2));
 line(`first frame at ${slowLink.downKbps / 1000} Mbit/s, ${slowLink.latencyMs} ms latency`,
      `${figures.slow.map((ms) => ms.toFixed(0)).join(', ')} ms (${slowLoads} loads, cache off)`);
-line('a 12-megapixel photo chosen to the toy running', `${figures.photo.map((ms) => ms.toFixed(0)).join(', ')} ms ` +
-     `(${photos} times, on a phone's screen)`);
+for (const [rate, times] of Object.entries(figures.photo)) {
+  line(`a 12-megapixel photo chosen to the toy running${rate > 1 ? `, CPU / ${rate}` : ''}`,
+       `${times.map((ms) => ms.toFixed(0)).join(', ')} ms (${photos} times, on a phone's screen)`);
+}
 const sizes = (bytes) => [bytes.length, zlib.gzipSync(bytes, {level: 9}).length];
 const number = (n) => n.toLocaleString('en');
 let total = [0, 0];

@@ -114,6 +114,7 @@ async function useFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const {framePicture, isPhoto} = await pictures();
   if (!$('dark').dataset.set) $('dark').checked = isPhoto(bytes);
+  status.textContent = `Reading ${file.name}…`;  // a photo's lines take a moment to find
   await useFrame(await framePicture({name: file.name, bytes}, {darkLines: $('dark').checked}));
 }
 

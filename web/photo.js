@@ -20,19 +20,14 @@ const wallShare = 1 / 3, thinnest = 2, speck = 12;
 // larger side; it must cover this share of the photo and of its own box.
 const cellShare = 1 / 800, sheetShare = 0.2, sheetFill = 0.75;
 
-const white = [255, 255, 255, 255], black = [0, 0, 0, 255];
+// Luma of 255 (0.299 R + 0.587 G + 0.114 B) of the pixel at j (RGBA).
+const lumaAt = (data, j) => (77 * data[j] + 150 * data[j + 1] + 29 * data[j + 2] + 128) >> 8;
 
-// Luma of 255 (0.299 R + 0.587 G + 0.114 B), and how much a pixel looks
-// like paper: bright and without colour (a wooden table is bright enough,
-// but brown).
-function measures({width, height, data}) {
-  const luma = new Uint8Array(width * height), paperness = new Uint8Array(width * height);
-  for (let i = 0, j = 0; i < luma.length; i++, j += 4) {
-    const r = data[j], g = data[j + 1], b = data[j + 2];
-    luma[i] = (77 * r + 150 * g + 29 * b + 128) >> 8;
-    paperness[i] = Math.max(0, luma[i] - (Math.max(r, g, b) - Math.min(r, g, b)));
-  }
-  return {luma, paperness};
+// The luma of the part {x0, y0, x1, y1} of the picture.
+function lumaOf({width, data}, {x0, y0, x1, y1}) {
+  const luma = new Uint8Array((x1 - x0) * (y1 - y0));
+  for (let y = y0, i = 0; y < y1; y++) for (let j = (y * width + x0) * 4, end = j + (x1 - x0) * 4; j < end; j += 4) luma[i++] = lumaAt(data, j);
+  return luma;
 }
 
 // The level that best parts a histogram in two (Otsu's).
@@ -80,23 +75,26 @@ function largestRegion(mask, width, height) {
 
 // The paper, where the photo shows its edges: the part of the picture to
 // keep, {x0, y0, x1, y1} (x1, y1 past its last pixel); null if no paper is
-// seen. The paper is the
-// largest region brighter and greyer than Otsu's level parts it from the
-// rest, in cells of the picture; a side it reaches is the picture's own.
-// Cut a cell inside its edge, where paper and table blur into each other.
-function paperOf(paperness, width, height) {
-  const cell = Math.max(1, Math.round(Math.max(width, height) * cellShare));
+// seen. The paper is the largest region of cells that look more like paper
+// than Otsu's level parts from the rest: bright and without colour (a
+// wooden table may be bright, but it is brown). A side it reaches is the
+// picture's own; elsewhere the cut is a cell inside its edge, where paper
+// and table blur into each other. A cell is judged by every other pixel of
+// every other row in it.
+function paperOf({width, height, data}) {
+  const cell = Math.max(2, Math.round(Math.max(width, height) * cellShare));
   const cw = Math.floor(width / cell), ch = Math.floor(height / cell);
   if (cw < 8 || ch < 8) return null;
-  const means = new Uint8Array(cw * ch), histogram = new Float64Array(256);
-  for (let cy = 0; cy < ch; cy++) {
-    for (let cx = 0; cx < cw; cx++) {
-      let sum = 0;
-      for (let y = cy * cell; y < (cy + 1) * cell; y++) for (let x = cx * cell, i = y * width + x; x < (cx + 1) * cell; x++, i++) sum += paperness[i];
-      means[cy * cw + cx] = Math.round(sum / (cell * cell));
-      histogram[means[cy * cw + cx]]++;
+  const sums = new Float64Array(cw * ch), cellOf = Int32Array.from({length: cw * cell}, (_, x) => Math.floor(x / cell));
+  for (let y = 0; y < ch * cell; y += 2) {
+    for (let x = 0, j = y * width * 4, c = Math.floor(y / cell) * cw; x < cw * cell; x += 2, j += 8) {
+      const r = data[j], g = data[j + 1], b = data[j + 2];
+      sums[c + cellOf[x]] += Math.max(0, lumaAt(data, j) - Math.max(r, g, b) + Math.min(r, g, b));
     }
   }
+  const sampled = Math.ceil(cell / 2) ** 2;
+  const means = sums.map((s) => Math.round(s / sampled)), histogram = new Float64Array(256);
+  for (const m of means) histogram[m]++;
   const level = otsu(histogram);
   const paper = largestRegion(means.map((m) => (m > level ? 1 : 0)), cw, ch);
   const box = (paper.x1 - paper.x0 + 1) * (paper.y1 - paper.y0 + 1);
@@ -107,41 +105,71 @@ function paperOf(paperness, width, height) {
           x1: paper.x1 < cw - 1 ? paper.x1 * cell : width, y1: paper.y1 < ch - 1 ? paper.y1 * cell : height};
 }
 
-// Sums of `values` (width x height) over every rectangle from the top left:
-// (width + 1) x (height + 1).
-function integral(values, width, height) {
-  const sums = new Uint32Array((width + 1) * (height + 1));
-  for (let y = 0; y < height; y++) {
-    let row = 0;
-    for (let x = 0, i = y * width, s = (y + 1) * (width + 1) + 1; x < width; x++, i++, s++) {
-      row += values[i];
-      sums[s] = sums[s - width - 1] + row;
+// The cut picture's dark pixels (1), each against the mean around it: the
+// mean of the blocks of `block` pixels around its own block.
+const blockShift = 3, block = 1 << blockShift;
+function darkPixels(luma, width, height) {
+  const bw = Math.ceil(width / block), bh = Math.ceil(height / block), sums = new Float64Array((bw + 1) * (bh + 1));
+  for (let y = 0, i = 0; y < height; y++) {
+    const row = (Math.floor(y / block) + 1) * (bw + 1) + 1;
+    for (let x = 0; x < width; x++, i++) sums[row + (x >> blockShift)] += luma[i];
+  }
+  for (let b = bw + 2; b < sums.length; b++) {  // each block's sum, then the sums from the top left
+    if (b % (bw + 1)) sums[b] += sums[b - 1] + sums[b - bw - 1] - sums[b - bw - 2];
+  }
+  const histogram = new Float64Array(256);  // of every fourth pixel of every fourth row
+  for (let y = 0; y < height; y += 4) for (let x = 0, i = y * width; x < width; x += 4, i += 4) histogram[luma[i]]++;
+  const sampled = histogram.reduce((a, b) => a + b, 0);
+  let bright = 255;
+  for (let v = 0, below = 0; v < 256; v++) if ((below += histogram[v]) >= brightPercentile * sampled) { bright = v; break; }
+
+  const half = Math.max(1, Math.round((Math.max(width, height) * windowShare) / 2 / block)), limits = new Float64Array(bw * bh);
+  for (let by = 0; by < bh; by++) {
+    const y0 = Math.max(0, by - half), y1 = Math.min(bh, by + half + 1), rows = Math.min(height, y1 * block) - y0 * block;
+    for (let bx = 0; bx < bw; bx++) {
+      const x0 = Math.max(0, bx - half), x1 = Math.min(bw, bx + half + 1), columns = Math.min(width, x1 * block) - x0 * block;
+      const sum = sums[y1 * (bw + 1) + x1] - sums[y0 * (bw + 1) + x1] - sums[y1 * (bw + 1) + x0] + sums[y0 * (bw + 1) + x0];
+      limits[by * bw + bx] = Math.max((darkShare * sum) / (rows * columns), blackShare * bright);
     }
   }
-  return sums;
-}
-
-// The sum over x0 <= x < x1, y0 <= y < y1.
-const boxSum = (sums, width, x0, y0, x1, y1) =>
-  sums[y1 * (width + 1) + x1] - sums[y0 * (width + 1) + x1] - sums[y1 * (width + 1) + x0] + sums[y0 * (width + 1) + x0];
-
-// The cut picture's dark pixels (1), each against the mean around it.
-function darkPixels(luma, width, height) {
-  const sums = integral(luma, width, height), dark = new Uint8Array(width * height);
-  const half = Math.max(1, Math.round((Math.max(width, height) * windowShare) / 2));
-  const histogram = new Float64Array(256);
-  for (const v of luma) histogram[v]++;
-  let bright = 255;
-  for (let v = 0, below = 0; v < 256; v++) if ((below += histogram[v]) >= brightPercentile * luma.length) { bright = v; break; }
+  const dark = new Uint8Array(width * height);
   for (let y = 0, i = 0; y < height; y++) {
-    const y0 = Math.max(0, y - half), y1 = Math.min(height, y + half + 1);
-    for (let x = 0; x < width; x++, i++) {
-      const x0 = Math.max(0, x - half), x1 = Math.min(width, x + half + 1);
-      const area = (x1 - x0) * (y1 - y0), l = luma[i];
-      dark[i] = l * area < darkShare * boxSum(sums, width, x0, y0, x1, y1) || l < blackShare * bright ? 1 : 0;
-    }
+    const row = Math.floor(y / block) * bw;
+    for (let x = 0; x < width; x++, i++) dark[i] = luma[i] < limits[row + (x >> blockShift)] ? 1 : 0;
   }
   return dark;
+}
+
+// `mask` grown by `r` pixels every way (a square): along the rows, then
+// along the columns, a row at a time.
+function grown(mask, width, height, r) {
+  const across = new Uint8Array(mask.length), out = new Uint8Array(mask.length);
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    for (let x = 0, last = -Infinity; x < width; x++) {
+      if (mask[row + x]) last = x;
+      if (x - last <= r) across[row + x] = 1;
+    }
+    for (let x = width - 1, next = Infinity; x >= 0; x--) {
+      if (mask[row + x]) next = x;
+      if (next - x <= r) across[row + x] = 1;
+    }
+  }
+  const last = new Float64Array(width).fill(-Infinity);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0, i = y * width; x < width; x++, i++) {
+      if (across[i]) last[x] = y;
+      if (y - last[x] <= r) out[i] = 1;
+    }
+  }
+  last.fill(Infinity);
+  for (let y = height - 1; y >= 0; y--) {
+    for (let x = 0, i = y * width; x < width; x++, i++) {
+      if (across[i]) last[x] = y;
+      if (last[x] - y <= r) out[i] = 1;
+    }
+  }
+  return out;
 }
 
 // `dark` with its lines thinner than `least` pixels grown wider, to about
@@ -149,16 +177,22 @@ function darkPixels(luma, width, height) {
 // of its dark runs along its row and its column; the thin lines grow by
 // half of what their median lacks, every way.
 function thickened(dark, width, height, least) {
-  const across = new Float64Array(width * height).fill(Infinity);
-  const runs = (start, step, count) => {
-    for (let k = 0, n = 0; k <= count; k++) {
-      if (k < count && dark[start + k * step]) { n++; continue; }
-      for (let m = k - n; m < k; m++) across[start + m * step] = Math.min(across[start + m * step], n);
+  const across = new Uint16Array(width * height);  // each dark pixel's shorter run, once both are known
+  for (let y = 0; y < height; y++) {
+    for (let x = 0, i = y * width, n = 0; x <= width; x++, i++) {
+      if (x < width && dark[i]) { n++; continue; }
+      for (let k = i - n; k < i; k++) across[k] = Math.min(n, 0xffff);
       n = 0;
     }
-  };
-  for (let y = 0; y < height; y++) runs(y * width, 1, width);
-  for (let x = 0; x < width; x++) runs(x, width, height);
+  }
+  const run = new Int32Array(width);  // the dark pixels down to each row, in each column
+  for (let y = 0; y <= height; y++) {
+    for (let x = 0, i = y * width + x; x < width; x++, i++) {
+      if (y < height && dark[i]) { run[x]++; continue; }
+      for (let k = i - run[x] * width; k < i; k += width) across[k] = Math.min(across[k], run[x]);
+      run[x] = 0;
+    }
+  }
   const thin = new Uint8Array(width * height), counts = new Float64Array(Math.ceil(least));
   let total = 0;
   for (let i = 0; i < thin.length; i++) {
@@ -171,15 +205,9 @@ function thickened(dark, width, height, least) {
   if (!total) return dark;
   let median = 0;
   for (let seen = 0; (seen += counts[median]) * 2 < total;) median++;
-  const r = Math.max(1, Math.ceil((least - median) / 2));
-  const sums = integral(thin, width, height), out = new Uint8Array(dark);
-  for (let y = 0, i = 0; y < height; y++) {
-    const y0 = Math.max(0, y - r), y1 = Math.min(height, y + r + 1);
-    for (let x = 0; x < width; x++, i++) {
-      if (!out[i] && boxSum(sums, width, Math.max(0, x - r), y0, Math.min(width, x + r + 1), y1)) out[i] = 1;
-    }
-  }
-  return out;
+  const wider = grown(thin, width, height, Math.max(1, Math.ceil((least - median) / 2)));
+  for (let i = 0; i < wider.length; i++) wider[i] |= dark[i];
+  return wider;
 }
 
 // Walls of fewer than `speck` pixels, 8-connected, made open.
@@ -206,30 +234,28 @@ function withoutSpecks(walls, width, height) {
   return walls;
 }
 
+// The boxes of `from` pixels that each of `to` stands for, along one side:
+// each pixel's box.
+const boxes = (from, to) => Int32Array.from({length: from}, (_, p) => Math.floor(((p + 1) * to - 1) / from));
+
 // The picture {width, height, data} (RGBA) as walls on white, fitted into
 // side x side: {width, height, data}. In a photo (`photo`), cut to the
 // paper; any other picture is what it shows, a dark frame around it too.
 export function linesAsWalls(picture, side, {photo}) {
-  const {luma: fullLuma, paperness} = measures(picture);
-  const {x0, y0, x1, y1} = (photo && paperOf(paperness, picture.width, picture.height)) ||
-                           {x0: 0, y0: 0, x1: picture.width, y1: picture.height};
-  const width = x1 - x0, height = y1 - y0, luma = new Uint8Array(width * height);
-  for (let y = 0; y < height; y++) luma.set(fullLuma.subarray((y0 + y) * picture.width + x0, (y0 + y) * picture.width + x1), y * width);
+  const cut = (photo && paperOf(picture)) || {x0: 0, y0: 0, x1: picture.width, y1: picture.height};
+  const width = cut.x1 - cut.x0, height = cut.y1 - cut.y0, luma = lumaOf(picture, cut);
 
   const scale = Math.max(1, width / side, height / side);  // the picture's pixels a toy pixel across
   const dark = thickened(darkPixels(luma, width, height), width, height, thinnest * scale);
 
   const w = Math.max(1, Math.round(width / scale)), h = Math.max(1, Math.round(height / scale));
-  const sums = integral(dark, width, height), walls = new Uint8Array(w * h);
-  for (let y = 0, i = 0; y < h; y++) {
-    const sy0 = Math.floor((y * height) / h), sy1 = Math.floor(((y + 1) * height) / h);
-    for (let x = 0; x < w; x++, i++) {
-      const sx0 = Math.floor((x * width) / w), sx1 = Math.floor(((x + 1) * width) / w);
-      walls[i] = boxSum(sums, width, sx0, sy0, sx1, sy1) >= wallShare * (sx1 - sx0) * (sy1 - sy0) ? 1 : 0;
-    }
-  }
-  withoutSpecks(walls, w, h);
+  const column = boxes(width, w), row = boxes(height, h), count = new Float64Array(w * h);
+  for (let y = 0, i = 0; y < height; y++) for (let x = 0, to = row[y] * w; x < width; x++, i++) count[to + column[x]] += dark[i];
+  const across = new Float64Array(w), down = new Float64Array(h);  // each box's sides
+  column.forEach((x) => across[x]++);
+  row.forEach((y) => down[y]++);
+  const walls = withoutSpecks(count.map((n, i) => (n >= wallShare * across[i % w] * down[Math.floor(i / w)] ? 1 : 0)), w, h);
   const data = new Uint8ClampedArray(w * h * 4);
-  walls.forEach((wall, i) => data.set(wall ? black : white, i * 4));
+  walls.forEach((wall, i) => data.set(wall ? [0, 0, 0, 255] : [255, 255, 255, 255], i * 4));
   return {width: w, height: h, data};
 }
