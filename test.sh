@@ -2,14 +2,16 @@
 # Builds everything and runs every test:
 #   build/windows   the Windows build and its zip (scripts/build-windows.sh)
 #   build/web       the web build and its zip (scripts/build-web.sh)
-#   build/arm64     the arm64 build and its package (scripts/build-arm64.sh)
+#   build/arm64     the arm64 and armhf packages, cross-built from the
+#   build/armhf     Debian source package (scripts/build-arm64.sh, build-armhf.sh)
 #   build/test      the rules with no display, the whole program in real
 #                   windows on private Xvfb servers, a minute's soak, install
 #                   and package checks, clang-tidy; the Windows build's exe
 #                   and, under Wine, the program in its window; the web
-#                   build's page in headless Chromium; the arm64 build's
-#                   logic tests and program under the emulator, and its
-#                   package, installed here with dpkg and removed again
+#                   build's page in headless Chromium; the ARM packages'
+#                   programs under the emulator, each package installed
+#                   here with dpkg and removed again, and the logic tests
+#                   cross-built for arm64 and run emulated
 #   build/sanitize  the same (less clang-tidy, with a shorter soak) under
 #                   AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/fuzz      the picture loading under libFuzzer for a bounded time
@@ -23,9 +25,14 @@ jobs=$(nproc)
 # clang-tidy have the cores meanwhile. No verdict hangs on the speed.
 tests_at_once=$((2 * jobs))
 
+# The ARM packages are cross-built in sbuild's chroot beside the Windows and
+# web builds: sbuild spends much of its time installing packages.
+mkdir -p build
+(scripts/build-arm64.sh && scripts/build-armhf.sh) > build/ports.log 2>&1 &
+ports=$!
 scripts/build-windows.sh
 scripts/build-web.sh
-scripts/build-arm64.sh
+wait "$ports" || { cat build/ports.log; exit 1; }
 # The web tests' browser driver, as the lock file pins it.
 npm_stamp=$(sha256sum tests/web/package-lock.json | cut -d' ' -f1)
 if [ "$(cat tests/web/node_modules/.lock-stamp 2>/dev/null)" != "$npm_stamp" ]; then
@@ -33,7 +40,7 @@ if [ "$(cat tests/web/node_modules/.lock-stamp 2>/dev/null)" != "$npm_stamp" ]; 
     echo "$npm_stamp" > tests/web/node_modules/.lock-stamp
 fi
 cmake -S . -B build/test -DBALLTOY_WINDOWS_DIR="$PWD/build/windows" -DBALLTOY_WEB_DIR="$PWD/build/web" \
-    -DBALLTOY_ARM64_DIR="$PWD/build/arm64"
+    -DBALLTOY_ARM64_DIR="$PWD/build/arm64" -DBALLTOY_ARMHF_DIR="$PWD/build/armhf"
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$tests_at_once")
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the Debian source package of the last commit, as a distribution
 # takes the project:
-#   scripts/build-debian-source.sh [--build] [FOLDER]    FOLDER: build/debian
-# writes FOLDER/balltoy_<version>-<revision>.dsc and its two tarballs: the
+#   scripts/build-debian-source.sh [--build [--host ARCH]] [FOLDER]
+# (FOLDER: build/debian) writes FOLDER/balltoy_<version>-<revision>.dsc and
+# its two tarballs: the
 # release tarball (scripts/release-tarball.sh, the dist target's) as
 # balltoy_<version>.orig.tar.gz, and .debian.tar.xz, the packaging
 # (packaging/debian, put in as debian/ with the copyright file made as the
@@ -13,15 +14,23 @@
 # and runs lintian on the result; then prints lintian's tags and the
 # .changes' path. sbuild's log is FOLDER/balltoy_<version>-<revision>_<arch>.build,
 # lintian's report FOLDER/lintian.txt. An error or a warning of lintian's fails.
+# With --host ARCH (armhf, arm64: another architecture than this machine's),
+# the binary package is cross-built for ARCH in the same chroot, as a port
+# builds it (sbuild --host: it adds the architecture to the chroot and
+# installs crossbuild-essential-ARCH and ARCH's build dependencies itself).
 # Installs what is missing first. sbuild's unshare mode maps the build's
 # users to subordinate ids: a user who has none in /etc/subuid or
 # /etc/subgid is given a range of 65536 there, and the script says so.
 set -eu
 umask 022  # the packaging's modes as git records them, whatever the caller's umask
-build=no
+build=no host=""
 if [ "${1:-}" = --build ]; then
     build=yes
     shift
+    if [ "${1:-}" = --host ]; then
+        host=${2:?"--host names an architecture (armhf, arm64)"}
+        shift 2
+    fi
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "${1:-$top/build/debian}"
@@ -86,11 +95,14 @@ fi
 
 # With the source in the .changes, as a first upload has it, for the
 # distribution the changelog names; lintian runs here rather than in the
-# chroot.
-changes=$out/balltoy_${package_version}_$arch.changes
-log=$out/balltoy_${package_version}_$arch.build
+# chroot. A port's build is of the binary package alone.
+what="--source"
+[ -z "$host" ] || what="--host=$host --no-arch-all"
+changes=$out/balltoy_${package_version}_${host:-$arch}.changes
+log=$out/balltoy_${package_version}_${host:-$arch}.build
 made=$(sha256sum < "$dsc")
-(cd "$out" && sbuild --chroot-mode=unshare --chroot="$chroot" --dist="$(changelog Distribution)" --source \
+# shellcheck disable=SC2086
+(cd "$out" && sbuild --chroot-mode=unshare --chroot="$chroot" --dist="$(changelog Distribution)" $what \
     --no-run-lintian --no-run-piuparts --no-run-autopkgtest "$dsc") > "$out/sbuild.out" 2>&1 || {
     tail -n 40 "$log" >&2 2> /dev/null || cat "$out/sbuild.out" >&2
     fail "sbuild failed; its log: $log"

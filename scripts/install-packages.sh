@@ -3,8 +3,8 @@
 #   scripts/install-packages.sh          to build, run and package it
 #   scripts/install-packages.sh windows  to build it for Windows
 #   scripts/install-packages.sh web      to build it for the web
-#   scripts/install-packages.sh arm64    to build it for arm64 and run it emulated
-#   scripts/install-packages.sh debian   to make its Debian source package and build it in a chroot
+#   scripts/install-packages.sh debian   to make its Debian source package and build it in a chroot,
+#                                        for this machine or cross-built for arm64 or armhf
 #   scripts/install-packages.sh test     to build and run the tests too
 set -eu
 
@@ -12,12 +12,17 @@ packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
 web="emscripten patch zip"
-# The library's arm64 runtime beside the amd64 one (its -dev package is not
-# multi-arch: scripts/build-arm64.sh unpacks it into the build instead), the
-# X libraries the program links for arm64, and the test and benchmark
-# libraries for the logic tests and the pass's benchmark run emulated.
-arm64="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static liballegro4.4:arm64 libstdc++6:arm64"
-arm64="$arm64 libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 zlib1g-dev:arm64"
+# The ARM packages run emulated, installed beside this machine's own
+# libraries: the library's arm64 and armhf runtimes, and what the programs
+# link; the ARM binutils and elfutils to read the programs' instructions.
+# The arm64 logic tests are cross-built: the compiler, and the libraries
+# they link for arm64 (the graphics library's headers are this machine's
+# own: its -dev package is not multi-arch).
+arm="qemu-user-static binutils-aarch64-linux-gnu binutils-arm-linux-gnueabihf elfutils"
+for a in arm64 armhf; do
+    arm="$arm liballegro4.4:$a libstdc++6:$a libx11-6:$a libxpm4:$a"
+done
+arm="$arm g++-aarch64-linux-gnu libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64 zlib1g-dev:arm64"
 # The source package (dpkg-source; its copyright file made by cmake, its
 # upstream tarball by git), built in a clean chroot made by mmdebstrap with
 # sbuild's unshare mode (uidmap), the chroot kept compressed (zstd).
@@ -29,7 +34,6 @@ command -v npm > /dev/null || web_test="$web_test nodejs npm"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;
 web) packages="cmake make $web" ;;
-arm64) packages="cmake make pkg-config dpkg-dev $arm64" ;;
 debian) packages="$debian" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
@@ -37,7 +41,7 @@ test)
     packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's
     packages="$packages $web $web_test"
-    packages="$packages $arm64"
+    packages="$packages $arm"
     packages="$packages $debian autopkgtest"  # the source package's, and its installed program's test
     ;;
 esac
@@ -51,14 +55,12 @@ done
 echo "Installing:$missing"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-case "$missing" in
-*:arm64*)
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        echo "Adding the arm64 architecture to this machine's package system (dpkg --add-architecture arm64)"
-        $sudo dpkg --add-architecture arm64
+for a in $(printf '%s\n' $missing | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qx "$a"; then
+        echo "Adding the $a architecture to this machine's package system (dpkg --add-architecture $a)"
+        $sudo dpkg --add-architecture "$a"
     fi
-    ;;
-esac
+done
 $sudo apt-get update
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

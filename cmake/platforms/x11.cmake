@@ -1,6 +1,7 @@
 # Linux with X11, native or cross-built for arm64 with
-# cmake/toolchains/aarch64-linux-gnu.cmake (scripts/build-arm64.sh): Debian's
-# library, the program's window properties through Xlib, and the Debian package.
+# cmake/toolchains/aarch64-linux-gnu.cmake (the logic tests, tests/arm):
+# Debian's library, the program's window properties through Xlib, and the
+# Debian package.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ALLEGRO REQUIRED IMPORTED_TARGET GLOBAL allegro>=4.4)
 add_library(allegro ALIAS PkgConfig::ALLEGRO)

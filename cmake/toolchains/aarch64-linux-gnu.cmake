@@ -1,11 +1,11 @@
-# Cross-building for 64-bit ARM Linux (Debian's arm64, as on a Raspberry Pi)
-# with Debian's cross compiler. Libraries come from the machine's arm64
-# packages in their multiarch folders; the graphics library's headers and
-# pkg-config file from its -dev package unpacked into the folder given with
-# -DBALLTOY_ARM64_SYSROOT (scripts/build-arm64.sh makes it), since that
-# package cannot be installed beside the amd64 one. Programs built here run
-# under the user-mode emulator, which takes the arm64 loader and libraries
-# from the machine's own root.
+# Cross-building the logic tests for 64-bit ARM Linux (Debian's arm64) with
+# Debian's cross compiler, to run them under the user-mode emulator, which
+# takes the arm64 loader and libraries from the machine's own root
+# (tests/arm/arm64_logic.sh). Libraries come from the machine's arm64
+# packages in their multiarch folders; the graphics library's pkg-config
+# file from the folder given with -DBALLTOY_ARM64_PKGCONFIG, since its -dev
+# package cannot be installed beside the amd64 one. (The arm64 package is
+# cross-built from the Debian source package: scripts/build-arm64.sh.)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -17,17 +17,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${triplet})
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L / CACHE STRING "Runs the arm64 programs here")
 
 # The project's pkg-config search reads only the arm64 .pc files (and the
-# architecture-free ones), the unpacked library's first.
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BALLTOY_ARM64_SYSROOT)
-if(BALLTOY_ARM64_SYSROOT)
-  set(ENV{PKG_CONFIG_LIBDIR}
-      "${BALLTOY_ARM64_SYSROOT}/usr/lib/${triplet}/pkgconfig:/usr/lib/${triplet}/pkgconfig:/usr/share/pkgconfig")
-endif()
+# architecture-free ones), the graphics library's first.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BALLTOY_ARM64_PKGCONFIG)
+set(ENV{PKG_CONFIG_LIBDIR} "${BALLTOY_ARM64_PKGCONFIG}:/usr/lib/${triplet}/pkgconfig:/usr/share/pkgconfig")
 
-# CPack would name the machine's own architecture.
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-
-# The library's link is in the unpacked folder, its runtime where the loader
-# looks anyway: no run path, which would put the folder's name (and its
-# length) into the program.
+# The libraries are where the loader looks anyway: no run path.
 set(CMAKE_SKIP_RPATH ON CACHE BOOL "No run path in the arm64 programs")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian source package's checks, on what scripts/build-debian-source.sh
-# --build left in FIRST:
+# --build left in FIRST, for this machine's architecture or cross-built for
+# a port's (--host: the .changes in FIRST tells which):
 #   debian_package.sh reproducible FIRST SECOND
 #     builds it again into SECOND, later, under another umask and time zone
 #     (and in the chroot under another random build path): the source
@@ -8,10 +9,15 @@
 #   debian_package.sh lintian FIRST
 #     lintian's report on the .changes has no error and no warning, and the
 #     tags it has (information, pedantic, experimental, overridden) are the
-#     ones docs/linux.md explains, as lines "- `tag` (letter): why".
+#     ones docs/linux.md explains, as lines "- `tag` (letter): why" (a
+#     port's build, of the binary package alone, has some of them).
 #   debian_package.sh blhc FIRST
 #     blhc finds nothing in sbuild's log, and every compile there has the
-#     two hardening flags Debian 12's blhc does not know.
+#     hardening flags Debian 12's blhc does not know, for its architecture.
+#   debian_package.sh port FIRST
+#     a port's program: of its architecture, hardened, with no fused
+#     multiply-add (the rules' float arithmetic must round after each
+#     multiplication) and no path of the build machine in it.
 #   debian_package.sh contents FIRST CPACK_DEB_DIR
 #     the binary package holds the CPack package's files, with their modes,
 #     and but for the program the same bytes, plus dh's Debian changelog and
@@ -27,9 +33,11 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 top=$(cd "$(dirname "$0")/../.." && pwd)
 step=$1 first=$2
-arch=$(dpkg --print-architecture)
-changes=$(ls "$first"/balltoy_*_"$arch".changes)
+changes=$(ls "$first"/balltoy_*.changes)
 version=$(sed -n 's/^Version: //p' "$changes")
+arch=${changes##*_} arch=${arch%.changes}
+host=""  # a port's architecture
+[ "$arch" = "$(dpkg --print-architecture)" ] || host=$arch
 deb=$first/balltoy_${version}_$arch.deb
 # "install ok installed VERSION" for the balltoy installed here, if any.
 installed() { dpkg-query -W -f='${Status} ${Version}\n' balltoy 2> /dev/null | grep '^install ok installed' || true; }
@@ -37,8 +45,9 @@ installed() { dpkg-query -W -f='${Status} ${Version}\n' balltoy 2> /dev/null | g
 case "$step" in
 reproducible)
     second=$3
-    (umask 077 && TZ=XYZ-13 "$top/scripts/build-debian-source.sh" --build "$second") > "$second.log" 2>&1 ||
-        { cat "$second.log"; fail "the second build failed"; }
+    mkdir -p "$(dirname "$second")"
+    (umask 077 && TZ=XYZ-13 "$top/scripts/build-debian-source.sh" --build ${host:+--host "$host"} "$second") \
+        > "$second.log" 2>&1 || { cat "$second.log"; fail "the second build failed"; }
     status=0 same=0
     for f in "$first"/*.dsc "$first"/*.tar.* "$first"/*.deb; do
         name=$(basename "$f")
@@ -65,16 +74,27 @@ lintian)
     sed -n 's/^\([EWIPXO]\): [^:]*: \([^ ]*\).*/\1 \2/p' "$report" | sort -u > "$first/lintian.tags"
     ! grep '^[EW] ' "$first/lintian.tags" || fail "lintian finds errors or warnings: $(cat "$report")"
     sed -n 's/^- `\([a-z0-9+.-]*\)` (\([IPXO]\)).*/\2 \1/p' "$doc" | sort -u > "$first/explained.tags"
-    diff "$first/explained.tags" "$first/lintian.tags" ||
-        fail "lintian's tags (>) are not the ones $doc explains (<); its report: $(cat "$report")"
+    if [ -z "$host" ]; then
+        diff "$first/explained.tags" "$first/lintian.tags" ||
+            fail "lintian's tags (>) are not the ones $doc explains (<); its report: $(cat "$report")"
+    else
+        unexplained=$(comm -13 "$first/explained.tags" "$first/lintian.tags")
+        [ -z "$unexplained" ] || fail "lintian's tags $unexplained are not ones $doc explains; its report: $(cat "$report")"
+    fi
     echo "lintian: no error or warning, and $(wc -l < "$first/lintian.tags") tags, each explained"
     ;;
 blhc)
     log=$first/balltoy_${version}_$arch.build
     out=$(blhc --all "$log" 2>&1) || fail "blhc: $out"
     [ -z "$out" ] || fail "blhc: $out"
-    compiles=$(grep -E '^/usr/bin/c\+\+ .* -c ' "$log") || fail "no compile in $log"
-    for flag in -fstack-clash-protection -fcf-protection; do
+    compiles=$(grep -E '^/usr/bin/([a-z0-9_-]+-g|c)\+\+ .* -c ' "$log") || fail "no compile in $log"
+    # cmake/hardening.cmake's: the control-flow marks where the architecture has them.
+    case "$arch" in
+    amd64) flags="-fstack-clash-protection -fcf-protection" ;;
+    arm64) flags="-fstack-clash-protection -mbranch-protection=standard" ;;
+    *) flags="-fstack-clash-protection" ;;
+    esac
+    for flag in $flags; do
         ! printf '%s\n' "$compiles" | grep -v -e " $flag " || fail "compiled without $flag"
     done
     echo "blhc finds nothing in $(printf '%s\n' "$compiles" | wc -l) compiles and their links"
@@ -112,6 +132,35 @@ contents)
     [ "${version%-*}" = "$(dpkg-deb -f "$cpack" Version)" ] ||
         fail "its upstream version is not the CPack package's: $version / $(dpkg-deb -f "$cpack" Version)"
     echo "the package holds the CPack package's files and dh's own, $(wc -l < "$work/packaged") in all"
+    rm -rf "$work"
+    ;;
+port)
+    work=$first/port
+    rm -rf "$work"
+    mkdir -p "$work"
+    dpkg-deb -x "$deb" "$work/package"
+    dpkg-deb -x "$first/balltoy-dbgsym_${version}_$arch.deb" "$work/symbols"
+    program=$work/package/usr/games/balltoy
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "its Architecture is $(dpkg-deb -f "$deb" Architecture)"
+    case "$arch" in
+    arm64) machine='ARM aarch64' triplet=aarch64-linux-gnu fused='fmadd|fmsub|fnmadd|fnmsub|fmla|fmls' multiply=fmul ;;
+    armhf) machine='ARM, EABI5' triplet=arm-linux-gnueabihf fused='vfma|vfms|vfnma|vfnms' multiply=vmul ;;
+    *) fail "no port checks for $arch" ;;
+    esac
+    file -b "$program" | grep -q "$machine" || fail "the program is not an $arch one: $(file -b "$program")"
+    # Fortify and the control-flow mark left out as for the amd64 package;
+    # its stack clash check reads only amd64 code ("unknown" here): blhc
+    # checks the flag instead.
+    hardening-check --nofortify --nocfprotection "$program"
+    # With its symbols put back, which tell ARM code, Thumb code and data apart.
+    eu-unstrip "$program" "$(find "$work/symbols" -name '*.debug')" -o "$work/whole"
+    "$triplet-objdump" -d --no-show-raw-insn "$work/whole" > "$work/code"
+    found=$(grep -E "^ +[0-9a-f]+:[[:space:]]+($fused)[.[:space:]]" "$work/code" || true)
+    [ -z "$found" ] || fail "the program holds $(printf '%s\n' "$found" | wc -l) fused multiply-adds:
+$found"
+    grep -qE "^ +[0-9a-f]+:[[:space:]]+$multiply[.[:space:]]" "$work/code" || fail "no float multiplication at all: not the program?"
+    ! strings -a "$program" | grep -F /build/ || fail "the program holds paths of the build machine"
+    echo "the $arch program: hardened, with no fused multiply-add, no path of the build"
     rm -rf "$work"
     ;;
 autopkgtest)

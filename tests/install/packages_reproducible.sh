@@ -1,14 +1,14 @@
 #!/bin/sh
-# Builds the Debian package, the Windows zip and, when they are given, the
-# web zip and the arm64 package a second time, from a copy of the sources in a folder of another name,
-# later and in another time zone, as a new user would (the README's
+# Builds the Debian package, the Windows zip and, when it is given, the web
+# zip a second time, from a copy of the sources in a folder of another
+# name, later and in another time zone, as a new user would (the README's
 # commands), and checks that each comes out byte for byte as the first
 # build's. (The umask is the same: cpack gives the .deb's three members the
-# modes it makes their files with.)
-#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP [FIRST_WEB_ZIP [FIRST_ARM64_DEB]]
-# (an empty FIRST_WEB_ZIP for none).
+# modes it makes their files with.) The packages built from the Debian
+# source package are built again by tests/debian/debian_package.sh.
+#   packages_reproducible.sh SOURCE WORK FIRST_DEB_DIR FIRST_ZIP [FIRST_WEB_ZIP]
 set -eu
-source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4 first_web_zip=${5:-} first_arm64_deb=${6:-}
+source=$1 work=$2 first_deb=$(ls "$3"/*.deb) first_zip=$4 first_web_zip=${5:-}
 copy=$work/another-checkout
 rm -rf "$work"
 mkdir -p "$copy"
@@ -44,13 +44,6 @@ if [ -n "$first_web_zip" ]; then
     cp -a "$first_lib/install" "$first_lib/stamp" build/web/allegro/
     scripts/build-web.sh > "$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
 fi
-if [ -n "$first_arm64_deb" ]; then
-    # The library's arm64 headers as the first build downloaded them, to
-    # spare fetching them again (unpacked here anew, as their paths are absolute).
-    mkdir -p build/arm64/allegro
-    cp -a "$(dirname "$first_arm64_deb")/allegro/download" build/arm64/allegro/
-    scripts/build-arm64.sh > "$work/arm64.log" 2>&1 || { cat "$work/arm64.log"; exit 1; }
-fi
 
 status=0
 # NAME FIRST SECOND: compares two Debian packages, listing their files when they differ.
@@ -76,6 +69,5 @@ compare_zips() {
 }
 compare_zips windows "$first_zip" "$(ls build/windows/balltoy-*-win64.zip)"
 [ -z "$first_web_zip" ] || compare_zips web "$first_web_zip" "$(ls build/web/balltoy-*-web.zip)"
-[ -z "$first_arm64_deb" ] || compare_debs arm64 "$first_arm64_deb" "build/arm64/$(basename "$first_arm64_deb")"
 [ "$status" -eq 0 ] && echo "the packages are the same byte for byte" && rm -rf "$work"
 exit "$status"

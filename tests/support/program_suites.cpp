@@ -36,6 +36,7 @@ const char *build_name(build kind)
     case build::x11: return "X11";
     case build::windows: return "Windows";
     case build::arm64: return "arm64";
+    case build::armhf: return "armhf";
     }
     return "?";
 }
@@ -48,10 +49,18 @@ std::vector<uint32_t> rgb(std::vector<uint32_t> argb)
     return argb;
 }
 
+// An ARM package's build, or the X11 build's.
+build program_build(program_copy which)
+{
+    return which == program_copy::arm64_package ? build::arm64
+         : which == program_copy::armhf_package ? build::armhf
+                                                : build::x11;
+}
+
 // The installed program, as its desktop entry names it.
 std::string installed_program(program_copy which)
 {
-    if (which == program_copy::arm64_package)
+    if (program_build(which) != build::x11)
         return entry_value(read_file("/usr/share/applications/balltoy.desktop"), "Exec");
     const std::string root = which == program_copy::package ? package_root + "/usr" : install_prefix;
     const std::string exec = entry_value(read_file(root + "/share/applications/balltoy.desktop"), "Exec");
@@ -337,8 +346,8 @@ TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
         run = std::make_unique<toy_run>(kind, std::vector<std::string>{x.env()}, place);
     } else {
         fill(start.path());
-        run = std::make_unique<toy_run>(c.which == program_copy::arm64_package ? build::arm64 : build::x11,
-                                        std::vector<std::string>{x.env()}, installed_program(c.which), start.path());
+        run = std::make_unique<toy_run>(program_build(c.which), std::vector<std::string>{x.env()},
+                                        installed_program(c.which), start.path());
     }
     if (c.start == start_with::broken_frame) {
         // Refused, not swapped for the program's own: the user put it there.
@@ -398,7 +407,7 @@ std::vector<odd_picture_case> odd_pictures(build kind)
     std::vector<odd_picture_case> cases;
     for (const picture_cases::picture_case &c : picture_cases::all(BALLTOY_DATA_DIR)) {
         const std::string name = c.name;
-        if (kind == build::x11 || (kind == build::arm64 && name == "sprite_not_a_bmp"))
+        if (kind == build::x11 || kind == build::armhf || (kind == build::arm64 && name == "sprite_not_a_bmp"))
             cases.push_back({{kind, 24}, c});
         else if (kind == build::windows && (name == "frame_missing" || name == "sprite_not_a_bmp"))
             for (int depth : {24, 16})

@@ -57,8 +57,8 @@ class QuickPress : public testing::TestWithParam<quick_case> {};
 
 // Where the program finds its pictures when started outside its own folder:
 // the working directory's first, then its own.
-// The arm64 package is the one installed on this machine with dpkg (its tests' fixture).
-enum class program_copy { x11_build, windows_build, package, prefix, arm64_package };
+// An ARM package is the one installed on this machine with dpkg (its tests' fixture).
+enum class program_copy { x11_build, windows_build, package, prefix, arm64_package, armhf_package };
 enum class start_with { nothing, own_frame, broken_frame };
 
 struct search_case {
@@ -81,9 +81,9 @@ struct odd_picture_case {
 };
 
 void PrintTo(const odd_picture_case &c, std::ostream *out);
-// Every case on X11; on Windows a missing frame and a broken sprite, at
-// both depths; on arm64, whose loading the emulated logic tests cover, the
-// broken sprite.
+// Every case on X11 and armhf; on Windows a missing frame and a broken
+// sprite, at both depths; on arm64, whose loading the emulated logic tests
+// cover, the broken sprite.
 std::vector<odd_picture_case> odd_pictures(build kind);
 std::string odd_picture_name(const testing::TestParamInfo<odd_picture_case> &i);
 

@@ -85,7 +85,8 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
     if (kind != build::windows) {
         folder = dir.file(place.folder_name.empty() ? "balltoy" : place.folder_name);
         fs::create_directory(folder);
-        fs::copy_file(kind == build::arm64 ? BALLTOY_ARM64_EXE : BALLTOY_EXE, fs::path(folder) / "balltoy");
+        fs::copy_file(kind == build::arm64 ? BALLTOY_ARM64_EXE : kind == build::armhf ? BALLTOY_ARMHF_EXE : BALLTOY_EXE,
+                      fs::path(folder) / "balltoy");
         for (const char *name : {frame_file, sprite_file})
             fs::copy_file(fs::path(BALLTOY_DATA_DIR) / name, fs::path(folder) / name);
     } else {
@@ -122,7 +123,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const std::str
     start_x11(exe, env);
 }
 
-// With the stand-in xmessage first in PATH; the arm64 build under the
+// With the stand-in xmessage first in PATH; an ARM build under the
 // emulator, which runs the stand-in natively.
 void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
 {
@@ -130,8 +131,8 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
     write_file(dir.file("bin/xmessage"), read_file(BALLTOY_XMESSAGE_STAND_IN), true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
     std::vector<std::string> command;
-    if (kind == build::arm64) {
-        std::istringstream emulator(BALLTOY_ARM64_EMULATOR);
+    if (kind == build::arm64 || kind == build::armhf) {
+        std::istringstream emulator(kind == build::arm64 ? BALLTOY_ARM64_EMULATOR : BALLTOY_ARMHF_EMULATOR);
         for (std::string word; emulator >> word;)
             command.push_back(word);
     }

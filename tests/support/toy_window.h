@@ -15,9 +15,10 @@
 
 struct BITMAP;
 
-// The X11 build, the Windows build (run under Wine) and the arm64 build (run
-// under the user-mode emulator, with the machine's arm64 libraries).
-enum class build { x11, windows, arm64 };
+// The X11 build, the Windows build (run under Wine), and the arm64 and
+// armhf packages' programs (run under the user-mode emulator, with the
+// machine's libraries of their architecture).
+enum class build { x11, windows, arm64, armhf };
 
 // Whether a build's tests give the X server a window manager. Wine's do, as
 // every desktop has one: without one, Wine waits two seconds for it each time
@@ -37,7 +38,7 @@ void tap_button(const x_server &x);
 // Where the program is, and where it is started.
 struct toy_place {
     // The name of the program's folder, in the scratch folder: "" for
-    // "balltoy" (X11, arm64) or the zip's own folder (Windows).
+    // "balltoy" (X11, ARM) or the zip's own folder (Windows).
     std::string folder_name;
     // Started in an empty folder of its own, not in the program's folder.
     bool elsewhere = false;
@@ -56,7 +57,7 @@ struct toy_run {
     std::unique_ptr<process> toy;
 
     toy_run(build kind, const std::vector<std::string> &env, const toy_place &place = {});
-    // An X11 or arm64 build installed elsewhere, started in `start` as it is.
+    // An X11 or ARM build installed elsewhere, started in `start` as it is.
     toy_run(build kind, const std::vector<std::string> &env, const std::string &exe, const std::string &start);
 
     // The program's main window, or "" after the given time.
