@@ -1,10 +1,14 @@
 #!/bin/sh
-# Builds the toy for 64-bit Windows and packs it as a zip:
+# Builds the toy for 64-bit Windows and packs it as a zip and an installer:
 #   build/windows/balltoy-<version>-win64.zip
-# holding balltoy.exe (static: it needs only Windows' own DLLs), its two
-# pictures, a short text file, the licence and the notices of what the exe
-# holds. The same sources give the same zip, byte for byte (see
-# scripts/source-date-epoch.sh). Installs what is missing first.
+#   build/windows/balltoy-<version>-win64-setup.exe
+# each holding balltoy.exe (static: it needs only Windows' own DLLs), its
+# two pictures, a short text file, the licence and the notices of what the
+# exe holds; the installer puts them in the user's own programs folder,
+# with a Start menu shortcut and an entry in Settings > Apps
+# (packaging/windows/installer.nsi.in). The same sources give the same
+# zip and installer, byte for byte (see scripts/source-date-epoch.sh).
+# Installs what is missing first.
 #
 # Debian ships no Windows build of the graphics library, so it is built here
 # once from Debian's source package (the orig tarball, checked against the
@@ -58,4 +62,5 @@ cmake -S . -B "$out/balltoy" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_RO
     -DBALLTOY_ZIP_DIR="$out" > /dev/null
 cmake --build "$out/balltoy" -j "$jobs"
 cmake --build "$out/balltoy" --target zip
-ls "$out"/balltoy-*-win64.zip
+cmake --build "$out/balltoy" --target installer
+ls "$out"/balltoy-*-win64.zip "$out"/balltoy-*-win64-setup.exe

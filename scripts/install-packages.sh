@@ -10,7 +10,7 @@ set -eu
 
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
-windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip nsis"
 web="emscripten patch zip"
 # The ARM packages run emulated, installed beside this machine's own
 # libraries: the library's arm64 and armhf runtimes, and what the programs

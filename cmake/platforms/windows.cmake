@@ -51,6 +51,19 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}
 include(cmake/zip.cmake)
 zip_target(balltoy-${PROJECT_VERSION}-win64 balltoy pictures)
 
+# The installer, of the same files (packaging/windows/installer.nsi.in),
+# made by Debian's NSIS beside the zip: target `installer`.
+find_program(MAKENSIS makensis REQUIRED)
+string(REGEX REPLACE "^[-0-9, ]+" "" BALLTOY_PUBLISHER "${BALLTOY_COPYRIGHT}")  # the copyright's holder
+set(BALLTOY_ICON ${PROJECT_SOURCE_DIR}/data/balltoy.ico)
+configure_file(packaging/windows/installer.nsi.in installer.nsi @ONLY)
+add_custom_target(installer
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_CURRENT_BINARY_DIR} -DMAKENSIS=${MAKENSIS}
+          -DSCRIPT=${CMAKE_CURRENT_BINARY_DIR}/installer.nsi
+          -DOUT=${BALLTOY_ZIP_DIR}/balltoy-${PROJECT_VERSION}-win64-setup.exe
+          -P ${PROJECT_SOURCE_DIR}/cmake/nsis_installer.cmake
+  DEPENDS balltoy pictures VERBATIM)
+
 if(BALLTOY_TESTS)
   # Run under Wine by the Linux build's tests.
   add_executable(high_memory_probe tests/windows/high_memory_probe_windows.cpp)

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the Debian package, the Windows zip and, when it is given, the web
-# zip a second time, from a copy of the sources in a folder of another
+# Builds the Debian package, the Windows zip and installer and, when it is
+# given, the web zip a second time, from a copy of the sources in a folder of another
 # name, later and in another time zone, as a new user would (the README's
 # commands), and checks that each comes out byte for byte as the first
 # build's. (The umask is the same: cpack gives the .deb's three members the
@@ -68,6 +68,8 @@ compare_zips() {
     fi
 }
 compare_zips windows "$first_zip" "$(ls build/windows/balltoy-*-win64.zip)"
+setup=$(basename "$first_zip" .zip)-setup.exe
+cmp "$(dirname "$first_zip")/$setup" "build/windows/$setup" || { echo "the Windows installer differs"; status=1; }
 [ -z "$first_web_zip" ] || compare_zips web "$first_web_zip" "$(ls build/web/balltoy-*-web.zip)"
 [ "$status" -eq 0 ] && echo "the packages are the same byte for byte" && rm -rf "$work"
 exit "$status"

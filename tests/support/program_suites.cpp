@@ -2,14 +2,18 @@
 #include "program_suites.h"
 
 #include <allegro.h>
+#include <pwd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "ball.h"
 #include "desktop.h"
@@ -49,17 +53,29 @@ std::vector<uint32_t> rgb(std::vector<uint32_t> argb)
     return argb;
 }
 
-// An ARM package's build, or the X11 build's.
+// The build a copy of the program is of.
 build program_build(program_copy which)
 {
-    return which == program_copy::arm64_package ? build::arm64
-         : which == program_copy::armhf_package ? build::armhf
-                                                : build::x11;
+    switch (which) {
+    case program_copy::windows_build:
+    case program_copy::windows_installed: return build::windows;
+    case program_copy::arm64_package: return build::arm64;
+    case program_copy::armhf_package: return build::armhf;
+    default: return build::x11;
+    }
 }
 
-// The installed program, as its desktop entry names it.
+// The installed program, as its desktop entry names it, or where the
+// Windows installer puts it for the user (their %LOCALAPPDATA%\Programs).
 std::string installed_program(program_copy which)
 {
+    if (which == program_copy::windows_installed) {
+        const char *prefix = std::getenv("WINEPREFIX");
+        const passwd *user = getpwuid(getuid());
+        if (!prefix || !user)
+            throw std::runtime_error("no Wine prefix in the environment, or no user name");
+        return std::string(prefix) + "/drive_c/users/" + user->pw_name + "/AppData/Local/Programs/Ball toy/balltoy.exe";
+    }
     if (program_build(which) != build::x11)
         return entry_value(read_file("/usr/share/applications/balltoy.desktop"), "Exec");
     const std::string root = which == program_copy::package ? package_root + "/usr" : install_prefix;
@@ -324,7 +340,7 @@ TEST_P(PictureSearch, TakesTheWorkingDirectorysFirstThenItsOwn)
 {
     const search_case &c = GetParam();
     const bool a_build = c.which == program_copy::x11_build || c.which == program_copy::windows_build;
-    const build kind = c.which == program_copy::windows_build ? build::windows : build::x11;
+    const build kind = program_build(c.which);
     x_server x(24, with_window_manager(kind));
     toy_pictures pictures(pictures_at_depth(24));
     ASSERT_TRUE(pictures.loaded());

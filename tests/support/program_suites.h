@@ -57,8 +57,10 @@ class QuickPress : public testing::TestWithParam<quick_case> {};
 
 // Where the program finds its pictures when started outside its own folder:
 // the working directory's first, then its own.
-// An ARM package is the one installed on this machine with dpkg (its tests' fixture).
-enum class program_copy { x11_build, windows_build, package, prefix, arm64_package, armhf_package };
+// An ARM package is the one installed on this machine with dpkg, the
+// Windows installation the one the installer made in the Wine prefix of
+// the environment (their tests' fixtures).
+enum class program_copy { x11_build, windows_build, package, prefix, arm64_package, armhf_package, windows_installed };
 enum class start_with { nothing, own_frame, broken_frame };
 
 struct search_case {

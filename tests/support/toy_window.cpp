@@ -107,20 +107,25 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
     }
     if (place.prepare)
         place.prepare(folder, start);
-    if (kind != build::windows) {
+    if (kind != build::windows)
         start_x11(folder + "/balltoy", env);
-        return;
-    }
-    std::vector<std::string> full_env = env;
-    full_env.push_back(wine_debug);
-    toy = std::make_unique<process>(std::vector<std::string>{"wine", folder + "/balltoy.exe"}, full_env, start,
-                                    dir.file("stdout.txt"));
+    else
+        start_wine(folder + "/balltoy.exe", env);
 }
 
 toy_run::toy_run(build kind, const std::vector<std::string> &env, const std::string &exe, const std::string &start)
     : kind(kind), start(start)
 {
-    start_x11(exe, env);
+    if (kind != build::windows)
+        start_x11(exe, env);
+    else
+        start_wine(exe, env);
+}
+
+void toy_run::start_wine(const std::string &exe, std::vector<std::string> env)
+{
+    env.push_back(wine_debug);
+    toy = std::make_unique<process>(std::vector<std::string>{"wine", exe}, env, start, dir.file("stdout.txt"));
 }
 
 // With the stand-in xmessage first in PATH; an ARM build under the

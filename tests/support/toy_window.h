@@ -57,7 +57,8 @@ struct toy_run {
     std::unique_ptr<process> toy;
 
     toy_run(build kind, const std::vector<std::string> &env, const toy_place &place = {});
-    // An X11 or ARM build installed elsewhere, started in `start` as it is.
+    // A build installed elsewhere, started in `start` as it is (a Windows
+    // one under Wine, in the Wine prefix of the environment).
     toy_run(build kind, const std::vector<std::string> &env, const std::string &exe, const std::string &start);
 
     // The program's main window, or "" after the given time.
@@ -77,6 +78,7 @@ struct toy_run {
 
 private:
     void start_x11(const std::string &exe, std::vector<std::string> env);
+    void start_wine(const std::string &exe, std::vector<std::string> env);
     // What the program printed (under Wine, with its standard error), what
     // the X11 build printed on standard error, or showed in a message box.
     std::string printed();
