@@ -1,12 +1,12 @@
 // The toy's page: the canvas fitted to the screen, the controls, and the
 // frame picture a person makes: chosen, dropped or pasted (picture.js),
-// drawn on (drawing.js), saved, and shared as a link (link.js). The
+// drawn on (drawing.js), saved, and shared as a link (sharing.js). The
 // program itself: toy.js.
 import * as toy from './toy.js';
 
 // The rest is loaded when first used: the toy starts without it.
 const bmp = () => import('./bmp.js');
-const links = () => import('./link.js');
+const sharing = () => import('./sharing.js');
 const pictures = () => import('./picture.js');
 let drawing = null;  // drawing.js, once walls have been drawn
 
@@ -186,69 +186,26 @@ $('save').onclick = async () => {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 };
 
-// The toy's own frame picture, as a link draws on it: {bytes, picture}, or
-// null if the program cannot read it.
-async function ownFrame() {
-  const {bytes} = toy.ownFramePlain();
-  return bytes ? {bytes, picture: (await bmp()).decode(bytes)} : null;
-}
-
 $('share').onclick = async () => {
   const {bytes, why} = await frameBytes();
   if (!bytes) {
     message.textContent = `This frame picture cannot be shared: ${why}.`;
     return;
   }
-  const {frameLink, longestLink} = await links();
-  const plain = {bytes, picture: (await bmp()).decode(bytes)};
-  const drawnOn = base ? {picture: original} : {own: await ownFrame()};
   // A throw belongs to the frame it was made in: none while walls are drawn.
-  const link = await frameLink({plain, base: drawnOn, strokes, thrown: drawingWalls ? null : toy.releasedAt()});
-  if (link.length > longestLink) {
-    const kB = Math.ceil(link.length / 1024);
-    message.textContent = `This frame's link would be ${kB} kB, longer than a messenger keeps: ` +
-                          '"Save picture" gives its file instead.';
-    return;
-  }
-  history.replaceState(null, '', link);
-  $('link').value = link;
-  $('link-line').hidden = false;
-  message.textContent = '';
-  try {
-    if (navigator.share) {
-      await navigator.share({title: document.title, url: link});
-      return;
-    }
-    await navigator.clipboard.writeText(link);
-    status.textContent = 'The link is copied: anyone who opens it gets this frame.';
-  } catch (e) {
-    if (e.name !== 'AbortError') status.textContent = 'The link is below: copy it to share this frame.';
-  }
+  await (await sharing()).share(bytes, {base, original, strokes, thrown: drawingWalls ? null : toy.releasedAt()});
 };
 
 $('again').onclick = () => play();
 $('end').onclick = () => toy.stop();
 $('own').onclick = () => useFrame(null);
 
-// The frame, the walls drawn on it and the throw the address's link holds.
-async function useLink(link) {
-  const name = "the link's frame.bmp", {encode} = await bmp(), own = await ownFrame();
-  const got = await link.linkedFrame(location.hash, own);
-  const throwUsed = !got.thrown || link.inWindow(got.thrown);
-  const how = {fromLink: true, thrown: throwUsed ? got.thrown : null,
-               say: throwUsed ? '' : "The link's throw is outside the window: its frame is shown without it."};
-  if (got.base?.own && !got.strokes.length) return useFrame(null, how);
-  const drawnOn = got.base?.own ? {base: null, picture: own.picture}
-                                : {base: got.base && {name, bytes: encode(got.base.picture)}, picture: got.base?.picture};
-  return useFrame({name, bytes: got.bytes ?? encode(got.picture)}, {...how, drawn: got.strokes, drawnOn});
-}
-
 await toy.load();
 for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
-const link = location.hash ? await links() : null;
+const link = location.hash ? await sharing() : null;
 if (link?.hasFrame(location.hash)) {
   try {
-    await useLink(link);
+    await useFrame(...(await link.opened(location.hash)));
   } catch (e) {
     await useFrame(null, {say: `The frame in the link cannot be used: ${e.message}. The toy's own frame is shown.`});
   }
