@@ -79,11 +79,23 @@ async function press(toy, name) {
   return control.tap();
 }
 
-async function drawingShown(toy) {
+// "Draw walls" pressed, and the picture ready to draw on.
+async function startDrawing(toy) {
+  await press(toy, 'Draw walls');
   await until('the drawing controls', async () => (await toy.page.$eval('#drawing', (p) => !p.hidden)) || undefined);
   await until('the frame picture to draw on', async () =>
     (await toy.page.evaluate(() => document.getElementById('status').textContent)).startsWith('Drawing') || undefined);
   await placeCanvas(toy);
+}
+
+// The drawn frame saved, then "Play" pressed and the toy running with it:
+// the saved picture's bytes.
+async function playDrawn(toy, scratch) {
+  const bytes = await saved(toy, scratch);
+  const {starts} = await pageState(toy.page);
+  await press(toy, 'Play');
+  await restarted(toy, starts);
+  return bytes;
 }
 
 // The toy pixels a path of points goes through, every one of them.
@@ -160,8 +172,7 @@ const medium = 6 / 2 + 1;  // the medium pen's reach from its centre, in toy pix
 // rules give the saved picture.
 async function drawsWalls(toy, native, scratch, finger) {
   await running(toy, native);
-  await press(toy, 'Draw walls');
-  await drawingShown(toy);
+  await startDrawing(toy);
   const before = await readCanvas(toy.page);
   const first = await drag(toy, [[150, 250], [250, 250], [250, 350]], finger);
   drawnAlong(before, await readCanvas(toy.page), first, medium);
@@ -173,10 +184,7 @@ async function drawsWalls(toy, native, scratch, finger) {
   // Across the way of a ball aimed right from its start.
   const wall = await drag(toy, [[220, 100], [220, 300]], finger);
   drawnAlong(before, await readCanvas(toy.page), wall, medium);
-  const bytes = await saved(toy, scratch);
-  const {starts} = await pageState(toy.page);
-  await press(toy, 'Play');
-  await restarted(toy, starts);
+  const bytes = await playDrawn(toy, scratch);
   const aim = [400, 160];
   const [ownFirst] = await native.turns(...aim, 2000);
   await framed(scratch, bytes, async (drawnNative) => {
@@ -327,8 +335,7 @@ const cases = {
   // toy's own frame back.
   link: () => withToy(async (toy, native, server, scratch) => {
     await running(toy, native);
-    await press(toy, 'Draw walls');
-    await drawingShown(toy);
+    await startDrawing(toy);
     const strokes = [[[60, 100], [120, 140], [200, 120]], [[300, 60], [300, 200], [380, 260]],
                      [[40, 300], [160, 300], [160, 420]], [[220, 380], [300, 330], [420, 360]],
                      [[420, 60], [440, 200]], [[200, 200], [260, 260], [200, 320], [140, 260]],
@@ -341,10 +348,7 @@ const cases = {
       await drag(toy, points, false);
       if (n === erasing) await press(toy, 'Erase');
     }
-    const bytes = await saved(toy, scratch);
-    const {starts} = await pageState(toy.page);
-    await press(toy, 'Play');
-    await restarted(toy, starts);
+    const bytes = await playDrawn(toy, scratch);
     await press(toy, 'Share link');
     const shared = await shownLink(toy);
     console.log(`# a link to the toy's frame with eight walls drawn: ${shared.length} characters`);
@@ -367,13 +371,9 @@ const cases = {
   // "Start again" lets the person throw.
   throw: () => withToy(async (toy, native, server, scratch) => {
     await running(toy, native);
-    await press(toy, 'Draw walls');
-    await drawingShown(toy);
+    await startDrawing(toy);
     await drag(toy, [[330, 60], [330, 300]], false);
-    const bytes = await saved(toy, scratch);
-    const {starts} = await pageState(toy.page);
-    await press(toy, 'Play');
-    await restarted(toy, starts);
+    const bytes = await playDrawn(toy, scratch);
     const aim = [420, 215];
     await framed(scratch, bytes, async (drawnNative) => {
       const turns = await drawnNative.turns(...aim, 3000);
