@@ -169,8 +169,10 @@ const cases = {
     await running(toy, native);
     assert.match(await toy.page.$eval('#how', (e) => e.innerText), /^Finger/);
     assert.equal(await toy.page.$eval('#end', (b) => b.checkVisibility()), true, 'no "End" on a touch screen');
-    const side = await fits(toy);
+    await fits(toy);
     await crisp(toy);
+    await placeCanvas(toy);
+    const upright = toy.canvas;
     await toy.page.setViewport({...phone, width: phone.height, height: phone.width});
     await until('the canvas and the lines fitted to the turned screen', async () => {
       const inView = await toy.page.evaluate(() => [document.getElementById('canvas'), document.getElementById('status')]
@@ -179,11 +181,25 @@ const cases = {
     });
     await fits(toy);
     await toy.page.setViewport(phone);
-    await until('the canvas fitted to the screen turned back', async () => {
-      const w = await toy.page.$eval('#canvas', (c) => c.getBoundingClientRect().width);
-      return w === side ? true : undefined;
+    // Where it was before the screen turned, not only as wide: a finger
+    // lands where the canvas is shown.
+    await until('the canvas in its place again on the screen turned back', async () => {
+      await placeCanvas(toy);
+      return JSON.stringify(toy.canvas) === JSON.stringify(upright) ? true : undefined;
     });
-    await placeCanvas(toy);
+    // For a while after the screen has turned back, Chromium's touch
+    // emulation may still scale a touch toward the screen's corner: a tap
+    // in the margin above and left of the canvas, which no scaling brings
+    // onto it, shows when touches land where they are sent.
+    const margin = {x: upright.x / 2, y: upright.y / 2};
+    await until('a touch landing where it is sent', async () => {
+      const landed = toy.page.evaluate(() => new Promise((resolve) => {
+        addEventListener('pointerdown', (e) => resolve({x: e.clientX, y: e.clientY}), {once: true});
+      }));
+      await toy.page.touchscreen.tap(margin.x, margin.y);
+      const got = await landed;
+      return Math.abs(got.x - margin.x) < 0.5 && Math.abs(got.y - margin.y) < 0.5 ? true : undefined;
+    });
 
     const [from, to] = [[100, 400], [300, 240]];
     const at = [shownAt(toy, ...from), shownAt(toy, ...to)];
