@@ -85,7 +85,7 @@ export async function load() {
   const names = document.querySelector('main').dataset.pictures.split(' ');
   const pictures = await Promise.all(names.map(picture));
   await ready;
-  names.forEach((name, i) => pictures[i] && Module.FS.writeFile(name, pictures[i]));
+  names.forEach((name, i) => pictures[i] && Module.files.write(name, pictures[i]));
   ownFrame = pictures[names.indexOf(frameFile)] ?? null;
   ownPlain = plainOf(frameFile);
 }
@@ -164,26 +164,24 @@ export async function stop() {
 // while it waits for a frame.
 let plain = null;
 export function setFrame(picture) {
-  const FS = Module.FS;
-  if (FS.analyzePath(frameFile, true).exists) FS.unlink(frameFile);  // a packaged file may be read-only
-  if (!FS.analyzePath(chosenDir).exists) FS.mkdir(chosenDir);
-  for (const name of FS.readdir(chosenDir)) if (name !== '.' && name !== '..') FS.unlink(`${chosenDir}/${name}`);
+  const files = Module.files;
+  files.remove(frameFile);
+  files.remove(chosenDir);
   if (picture) {
     const path = `${chosenDir}/${picture.name || 'picture'}`;
-    FS.writeFile(path, picture.bytes);
-    FS.symlink(path, frameFile);
+    files.write(path, picture.bytes);
+    files.link(path, frameFile);
   } else if (ownFrame) {
-    FS.writeFile(frameFile, ownFrame);
+    files.write(frameFile, ownFrame);
   }
   plain = plainOf(frameFile);
 }
 
 function plainOf(file) {
-  const FS = Module.FS;
   const why = Module.ccall('plain_picture_file', 'string', ['string', 'string'], [file, plainFile]);
   if (why) return {why};
-  const bytes = FS.readFile(plainFile);
-  FS.unlink(plainFile);
+  const bytes = Module.files.read(plainFile);
+  Module.files.remove(plainFile);
   return {bytes};
 }
 

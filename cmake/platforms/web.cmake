@@ -43,18 +43,23 @@ foreach(line IN LISTS asyncify_lines_read)  # as check-asyncify.sh reads it
 endforeach()
 set(asyncify_add ${CMAKE_CURRENT_BINARY_DIR}/asyncify-add.txt)  # emcc's form: one name a line, nothing else
 file(WRITE ${asyncify_add} "${asyncify_lines}")
+get_filename_component(allegro_files ${ALLEGRO_LIBRARY} DIRECTORY)
+set(allegro_files ${allegro_files}/webfiles.js)
 set_target_properties(balltoy PROPERTIES
   CXX_LINKER_LAUNCHER "${web_dir}/check-asyncify.sh;${asyncify_list_source}"
-  LINK_DEPENDS "${asyncify_list_source};${web_dir}/check-asyncify.sh")
+  LINK_DEPENDS "${asyncify_list_source};${web_dir}/check-asyncify.sh;${allegro_files}")
 
 target_link_options(balltoy PRIVATE
   ${web_size_options}
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${asyncify_add} -sASYNCIFY_ADVISE
   # What the page calls: the contract in web/allegro/include/allegro/platform/alweb.h.
-  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall
   -sEXPORTED_FUNCTIONS=_main,_allegro_exit,_plain_picture_file  # the last: src/platform_web.cpp
-  -sFORCE_FILESYSTEM=1  # the page writes the pictures into the file system (web/toy.js)
+  # The files are the web platform's (Module.files), not emscripten's.
+  -sFILESYSTEM=0 --js-library ${allegro_files}
+  -sDYNAMIC_EXECUTION=0  # nothing made into code at run time: the page's policy forbids it
   -sALLOW_MEMORY_GROWTH=1
+  -sMALLOC=emmalloc  # the small allocator: the toy allocates its pictures once
   -sENVIRONMENT=web
   -sTEXTDECODER=2  # every browser it runs in decodes text itself
   # The library's destructors become calls to __cxa_atexit only in the

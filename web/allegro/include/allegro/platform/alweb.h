@@ -18,7 +18,7 @@
  *
  * The page starts main itself, as Module.ccall('main', 'number', [], [],
  * {async: true}): the program is linked with -sINVOKE_RUN=0 and exports
- * ccall, FS, main and allegro_exit (cmake/platforms/web.cmake). The promise
+ * ccall, main and allegro_exit (cmake/platforms/web.cmake). The promise
  * gives main's status, which emscripten's own start loses once main has
  * waited; an exit() before the first wait comes as a thrown ExitStatus.
  * Once main has returned, the page calls allegro_exit the same way, as a
@@ -39,8 +39,16 @@
  *
  * The program runs on the page's thread: the browser runs only while the
  * program blits to the screen (until the next animation frame), rests or
- * yields. Its working directory is the page's file system (Module.FS): what
- * the page packs or writes there, the program reads.
+ * yields.
+ *
+ * Its working directory, "/", is the platform's files in the page's memory
+ * (webfiles.js, which the program is linked with). The page reaches them
+ * as Module.files, whose paths are full or from "/":
+ * - write(path, bytes) puts a file there, in place of what was there;
+ * - link(target, path) puts a symbolic link to `target`;
+ * - read(path) gives a copy of a file's bytes, links followed, or null;
+ * - remove(path) takes away what is there, and what a folder there holds.
+ * A folder exists while it holds something.
  */
 #ifndef ALWEB_H
 #define ALWEB_H
