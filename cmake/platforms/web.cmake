@@ -98,7 +98,7 @@ configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 set(web_modules page toy picture photo drawing pen sharing link coder bmp)
 list(TRANSFORM web_modules PREPEND ${web_dir}/)
 list(TRANSFORM web_modules APPEND .js)
-set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_modules} $<TARGET_FILE:balltoy>
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_dir}/page.css ${web_modules} $<TARGET_FILE:balltoy>
               $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
               ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
 list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -141,12 +141,16 @@ export async function startBrowser() {
 
 // The toy's page, loaded (in `page` if given) on a screen of `viewport`
 // (puppeteer's: a size, deviceScaleFactor, isMobile, hasTouch), with its
-// errors and the addresses it asked for collected; the canvas's place.
+// errors, what its security policy refused, and the addresses it asked for
+// collected; the canvas's place.
 export async function openToy(browser, url, page = undefined, viewport = {width: 640, height: 640}) {
   page ??= await browser.newPage();
   await page.setViewport(viewport);
   const errors = [], requests = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && m.text().includes('Content Security Policy')) errors.push(m.text());
+  });
   page.on('request', (r) => requests.push(r.url()));
   await page.goto(url, {waitUntil: 'load'});
   const toy = {page, errors, requests};

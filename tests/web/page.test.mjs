@@ -109,6 +109,46 @@ const cases = {
     assert.deepEqual(toy.requests.filter((r) => new URL(r).origin !== origin), [], 'the page loads from elsewhere');
   }),
 
+  // The page's security policy: only its own scripts run, the program
+  // included, and nothing it did not make or serve loads. A script put
+  // into the page, one from elsewhere, and code made from text by a script
+  // of its own (one beside the page's, in a copy of it) are refused.
+  policy: () => withToy(async (toy, native, server, scratch, dir) => {
+    fs.writeFileSync(path.join(dir, 'probe.js'),
+                     'try { window.made = Function("return 1")(); } catch (e) { window.made = e.name; }');
+    await running(toy, native);
+    const policy = await toy.page.$eval('meta[http-equiv=Content-Security-Policy]', (m) => m.content);
+    const directives = Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/))
+      .map(([name, ...sources]) => [name, sources.sort().join(' ')]));
+    assert.deepEqual(directives, {
+      'default-src': "'self'", 'script-src': "'self' 'wasm-unsafe-eval'", 'object-src': "'none'",
+      'base-uri': "'none'", 'form-action': "'none'",
+    });
+    const elsewhere = server.url.replace('127.0.0.1', 'localhost');  // the same server, another origin
+    const tried = await toy.page.evaluate(async (elsewhere) => {
+      const refused = [];
+      document.addEventListener('securitypolicyviolation', (e) => refused.push(e.effectiveDirective));
+      const inline = document.createElement('script');
+      inline.textContent = 'window.injected = true;';
+      document.body.append(inline);
+      const from = document.createElement('script');
+      from.src = `${elsewhere}toy.js?elsewhere`;
+      const loaded = new Promise((resolve) => { from.onload = () => resolve('loaded'); from.onerror = () => resolve('refused'); });
+      document.body.append(from);
+      const own = document.createElement('script');
+      own.src = 'probe.js';
+      await new Promise((resolve) => { own.onload = resolve; document.body.append(own); });
+      const image = await fetch(`${elsewhere}balltoy_icon.png`).then(() => 'fetched', () => 'refused');
+      await new Promise((resolve) => setTimeout(resolve, 100));  // the reports are queued
+      return {injected: window.injected ?? false, from: await loaded, made: window.made, image, refused};
+    }, elsewhere);
+    assert.deepEqual(tried, {injected: false, from: 'refused', made: 'EvalError', image: 'refused',
+                             refused: ['script-src-elem', 'script-src-elem', 'script-src', 'connect-src']});
+    // Each refusal is told on the console, where the harness counts it a fault.
+    assert.equal(toy.errors.length, 4, toy.errors.join('\n'));
+    toy.errors.length = 0;
+  }, () => {}),
+
   // The speed toward each pointer position; the corners, a zero component
   // each way, and last the ball's own pixel, where the speed stays as it was.
   aims: () => withToy(async (toy, native) => {

@@ -14,7 +14,7 @@ import zlib from 'node:zlib';
 
 import {startBrowser, startServer, stopAll, until, untilFirstFrame} from './harness.mjs';
 
-const budget = {raw: 350_000, gzip: 120_000, firstVisit: 450_000};
+const budget = {raw: 250_000, gzip: 90_000, firstVisit: 400_000};
 
 test('the bytes before the first frame', {timeout: 300000}, async () => {
   const build = process.env.BALLTOY_WEB_BUILD;
