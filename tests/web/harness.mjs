@@ -209,6 +209,24 @@ export async function untilFirstFrame(browser, url, link = undefined) {
   }
 }
 
+// The files the server at `server` sends on a first visit, by path, until
+// the page is kept for offline use (the worker's cache holds all it lists).
+export async function firstVisit(browser, server) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url, {waitUntil: 'load'});
+    await until('the page kept for offline use', () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (registration?.active?.state !== 'activated') return undefined;
+      const names = await caches.keys();
+      return names.length === 1 ? true : undefined;
+    }));
+  } finally {
+    await page.close();
+  }
+  return [...new Set(server.served())].map((p) => decodeURIComponent(p).replace(/^\//, '') || 'index.html');
+}
+
 // Moves the pointer to the toy's pixel (x, y), wherever the canvas is now
 // (the page fits it anew when its controls change).
 export async function pointTo(toy, x, y) {

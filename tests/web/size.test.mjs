@@ -12,7 +12,7 @@ import path from 'node:path';
 import {after, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {startBrowser, startServer, stopAll, until, untilFirstFrame} from './harness.mjs';
+import {firstVisit, startBrowser, startServer, stopAll, untilFirstFrame} from './harness.mjs';
 
 const budget = {raw: 250_000, gzip: 90_000, firstVisit: 400_000};
 
@@ -48,22 +48,13 @@ test('a first visit, what is kept for offline use included', {timeout: 300000}, 
   const build = process.env.BALLTOY_WEB_BUILD;
   const server = await startServer(build);
   const chromium = await startBrowser();
-  let served;
+  let files;
   try {
-    const page = await chromium.browser.newPage();
-    await page.goto(server.url, {waitUntil: 'load'});
-    await until('the page kept for offline use', () => page.evaluate(async () => {
-      const registration = await navigator.serviceWorker.getRegistration();
-      if (registration?.active?.state !== 'activated') return undefined;
-      const names = await caches.keys();
-      return names.length === 1 ? true : undefined;
-    }));
-    served = server.served();
+    files = await firstVisit(chromium.browser, server);
   } finally {
     await chromium.stop();
     server.stop();
   }
-  const files = [...new Set(served)].map((p) => decodeURIComponent(p).replace(/^\//, '') || 'index.html');
   const bytes = files.reduce((total, f) => total + fs.statSync(path.join(build, f)).size, 0);
   console.log(`# a first visit: ${bytes} bytes, ${files.length} files`);
   assert.ok(files.includes('sw.js') && files.includes('balltoy.wasm'), `not a whole visit: ${files}`);
