@@ -187,7 +187,9 @@ void reading()
     check(fd >= 0 && second >= 0 && second != fd, "dup gives another descriptor");
     check(read(fd, &c, 1) == 1 && c == 'h' && read(second, &c, 1) == 1 && c == 'e', "sharing the offset");
     check(close(fd) == 0 && read(second, &c, 1) == 1 && c == 'l', "still open after the first is closed");
-    check(close(second) == 0 && close(second) == -1 && errno == EBADF, "closed twice: EBADF");
+    const bool closed = close(second) == 0;
+    const bool closed_again = close(second) == 0;
+    check(closed && !closed_again && errno == EBADF, "closed twice: EBADF");
     check(lseek(second, 0, SEEK_SET) == -1 && errno == EBADF, "a closed one sought: EBADF");
     const int r = open("r", O_RDONLY);
     check(r >= 0 && write(r, "x", 1) == -1 && errno == EBADF, "a file opened to read is not written");
