@@ -58,12 +58,18 @@ async function saved(toy, scratch) {
   });
 }
 
-// The toy started afresh (more than `starts` times) and running.
-function restarted(toy, starts) {
-  return until('the toy started afresh', async () => {
-    const state = await pageState(toy.page);
-    return state.starts > starts && state.status === 'Running.' ? state : undefined;
-  });
+// The toy started afresh (more than `starts` times) and running; if it
+// never is, the page as it was last seen.
+async function restarted(toy, starts) {
+  let state;
+  try {
+    return await until('the toy started afresh', async () => {
+      state = await pageState(toy.page);
+      return state.starts > starts && state.status === 'Running.' ? state : undefined;
+    });
+  } catch (e) {
+    throw new Error(`${e.message}: the page ${JSON.stringify(state)}, its errors ${JSON.stringify(toy.errors)}`);
+  }
 }
 
 // "Share link"'s link, once the page shows it.
@@ -71,12 +77,23 @@ const shownLink = (toy) => until('the link shown', async () => (await toy.page.$
 
 // Presses a control by its accessible name, with the mouse or a finger. A
 // finger put down again straight after it was lifted is taken by Chromium
-// for half of a double tap, and its tap gives no click: a hand is slower.
+// for half of a double tap, and its tap gives no click: a hand is slower,
+// and taps again when nothing came of it.
 async function press(toy, name) {
   const control = await toy.page.waitForSelector(`::-p-aria(${JSON.stringify(name)})`, {visible: true});
   if (!toy.page.viewport()?.hasTouch) return control.click();
-  await sleep(400);
-  return control.tap();
+  await control.evaluate((c) => {
+    c.clicked = false;
+    c.addEventListener('click', () => { c.clicked = true; }, {once: true});
+  });
+  for (let taps = 0; taps < 3; taps++) {
+    await sleep(400);
+    await control.tap();
+    const clicked = await until(`a click from the tap on "${name}"`, async () =>
+      (await control.evaluate((c) => c.clicked)) || undefined, 2).catch(() => false);
+    if (clicked) return;
+  }
+  throw new Error(`three taps on "${name}" gave no click`);
 }
 
 // "Draw walls" pressed, and the picture ready to draw on.
