@@ -15,9 +15,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-import {openToy, pointTo, sleep, startBrowser, startServer, until, untilFirstFrame} from '../tests/web/harness.mjs';
+import {openToy, pointTo, servedSize, sleep, startBrowser, startServer, until, untilFirstFrame} from '../tests/web/harness.mjs';
 import {photograph} from '../tests/web/paper_photo.mjs';
 
 const [dir, delayBench] = process.argv.slice(2);
@@ -154,11 +153,10 @@ for (const [rate, times] of Object.entries(figures.photo)) {
   line(`a 12-megapixel photo chosen to the toy running${rate > 1 ? `, CPU / ${rate}` : ''}`,
        `${times.map((ms) => ms.toFixed(0)).join(', ')} ms (${photos} times, on a phone's screen)`);
 }
-const sizes = (bytes) => [bytes.length, zlib.gzipSync(bytes, {level: 9}).length];
 const number = (n) => n.toLocaleString('en');
 let total = [0, 0];
 for (const file of figures.files) {
-  const [raw, gzip] = sizes(fs.readFileSync(path.join(dir, file)));
+  const {raw, gzip} = servedSize(dir, file);
   total = [total[0] + raw, total[1] + gzip];
   line(file, `${number(raw)} bytes, gzip -9 ${number(gzip)}`);
 }

@@ -6,9 +6,8 @@
 // file only one build loads shows a blank in the other's columns.
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-import {firstVisit, startBrowser, startServer, stopAll, untilFirstFrame} from '../tests/web/harness.mjs';
+import {firstVisit, servedSize, startBrowser, startServer, stopAll, untilFirstFrame} from '../tests/web/harness.mjs';
 
 const dirs = process.argv.slice(2);
 if (dirs.length !== 2) {
@@ -23,8 +22,8 @@ async function measure(dir) {
     const {files} = await untilFirstFrame(chromium.browser, server.url);
     const sizes = {};
     for (const file of files) {
-      const bytes = fs.readFileSync(path.join(dir, file));
-      sizes[file] = [bytes.length, zlib.gzipSync(bytes, {level: 9}).length];
+      const {raw, gzip} = servedSize(dir, file);
+      sizes[file] = [raw, gzip];
     }
     const visit = await firstVisit(chromium.browser, server);
     const visitBytes = visit.reduce((total, f) => total + fs.statSync(path.join(dir, f)).size, 0);

@@ -209,6 +209,13 @@ export async function untilFirstFrame(browser, url, link = undefined) {
   }
 }
 
+// The built file `file` in `dir` as a server sends it: its bytes raw, and
+// gzipped at level 9 by node's zlib, as one that compresses does.
+export function servedSize(dir, file) {
+  const bytes = fs.readFileSync(path.join(dir, file));
+  return {raw: bytes.length, gzip: zlib.gzipSync(bytes, {level: 9}).length};
+}
+
 // The files the server at `server` sends on a first visit, by path, until
 // the page is kept for offline use (the worker's cache holds all it lists).
 export async function firstVisit(browser, server) {

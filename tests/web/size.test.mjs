@@ -10,9 +10,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, test} from 'node:test';
-import zlib from 'node:zlib';
 
-import {firstVisit, startBrowser, startServer, stopAll, untilFirstFrame} from './harness.mjs';
+import {firstVisit, servedSize, startBrowser, startServer, stopAll, untilFirstFrame} from './harness.mjs';
 
 const budget = {raw: 250_000, gzip: 90_000, firstVisit: 400_000};
 
@@ -28,10 +27,7 @@ test('the bytes before the first frame', {timeout: 300000}, async () => {
     await chromium.stop();
     server.stop();
   }
-  const sizes = files.map((file) => {
-    const bytes = fs.readFileSync(path.join(build, file));
-    return {file, raw: bytes.length, gzip: zlib.gzipSync(bytes, {level: 9}).length};
-  });
+  const sizes = files.map((file) => ({file, ...servedSize(build, file)}));
   const sum = (key) => sizes.reduce((total, s) => total + s[key], 0);
   const told = sizes.map((s) => `${s.file} ${s.raw} (gzip ${s.gzip})`).join(', ');
   console.log(`# before the first frame: ${sum('raw')} bytes, gzip -9 ${sum('gzip')}: ${told}`);

@@ -62,7 +62,7 @@ mergeInto(LibraryManager.library, {
         return true;
       if (webFiles.nodes[p])
         return false;
-      return Object.keys(webFiles.nodes).some(function(k) { return k.startsWith(p + '/'); });
+      return Object.keys(webFiles.nodes).some(function(k) { return k.startsWith(webFiles.inside(p)); });
     },
 
     // The names in folder `p`, "." and ".." first.
