@@ -30,6 +30,10 @@ const largestPicture = plainSize(4096, 4096) + 3 * largestSide;
 // the time it takes to draw them again.
 const most = {strokes: 4096, points: 1 << 16, steps: 1 << 20};
 const zlibFirst = (byte) => (byte & 0x0f) === 8;
+
+// Why a link cannot be used, in words for a person: the only error the
+// link reader throws, whatever a link holds.
+export class LinkError extends Error {}
 const form = {own: 1, twoColour: 2, thrown: 3};
 
 const crcTable = Uint32Array.from({length: 256}, (_, n) => {
@@ -52,10 +56,10 @@ export function checked(body) {
   return out;
 }
 function unchecked(bytes) {
-  if (bytes.length < 5) throw new Error('it is cut short');
+  if (bytes.length < 5) throw new LinkError('it is cut short');
   const body = bytes.subarray(0, bytes.length - 4);
   if (new DataView(bytes.buffer, bytes.byteOffset + body.length, 4).getUint32(0) !== crc32(body)) {
-    throw new Error('it is damaged or cut short');
+    throw new LinkError('it is damaged or cut short');
   }
   return body;
 }
@@ -94,7 +98,8 @@ function pixelsOf({width, height, bits, other}) {
   return {width, height, data};
 }
 
-const samePixels = (a, b) => a.width === b.width && a.height === b.height && a.data.every((v, i) => v === b.data[i]);
+const samePixels = (a, b) => Boolean(a && b) && a.width === b.width && a.height === b.height &&
+                             a.data.every((v, i) => v === b.data[i]);
 
 // The odds each field of forms 1 and 2 learns, the coder at either end.
 function fields() {
@@ -136,19 +141,19 @@ function encodeStrokes(c, odds, strokes) {
 function decodeStrokes(c, odds, width, height) {
   const read = () => {
     const n = coder.decodeNumber(c, odds.number);
-    if (n === null) throw new Error('it is damaged');
+    if (n === null) throw new LinkError('it is damaged');
     return n;
   };
   const count = read(), strokes = [];
-  if (count > most.strokes) throw new Error('it holds more strokes than the page draws');
+  if (count > most.strokes) throw new LinkError('it holds more strokes than the page draws');
   let points = 0, steps = 0;
   const onPicture = ([x, y]) => {
-    if (x < 0 || y < 0 || x >= width || y >= height) throw new Error('its strokes run off the picture');
+    if (x < 0 || y < 0 || x >= width || y >= height) throw new LinkError('its strokes run off the picture');
   };
   for (let s = 0; s < count; s++) {
     const pen = read(), erasing = c.bit(odds.flag, 0) === 1, length = read() + 1;
-    if (pen >= penWidths.length) throw new Error('it draws with a pen the page does not have');
-    if ((points += length) > most.points) throw new Error('it holds more points than the page draws');
+    if (pen >= penWidths.length) throw new LinkError('it draws with a pen the page does not have');
+    if ((points += length) > most.points) throw new LinkError('it holds more points than the page draws');
     const stroke = {pen, erasing, points: [[read(), read()]]};
     onPicture(stroke.points[0]);
     for (let i = 1; i < length; i++) {
@@ -156,7 +161,7 @@ function decodeStrokes(c, odds, width, height) {
       const next = [x + coder.decodeSigned(c, odds.step[0][trend(stroke.points, i, 0)]),
                     y + coder.decodeSigned(c, odds.step[1][trend(stroke.points, i, 1)])];
       onPicture(next);
-      if ((steps += stepsOf(stroke.points[i - 1], next)) > most.steps) throw new Error('it draws more than the page does');
+      if ((steps += stepsOf(stroke.points[i - 1], next)) > most.steps) throw new LinkError('it draws more than the page does');
       stroke.points.push(next);
     }
     strokes.push(stroke);
@@ -171,7 +176,7 @@ function encodeThrow(c, odds, thrown) {
 function decodeThrow(c, odds) {
   if (!c.bit(odds.flag, 0)) return null;
   const [x, y] = [coder.decodeNumber(c, odds.number), coder.decodeNumber(c, odds.number)];
-  if (x === null || y === null) throw new Error('it is damaged');
+  if (x === null || y === null) throw new LinkError('it is damaged');
   return {x, y};
 }
 
@@ -223,22 +228,26 @@ const withinLinks = (strokes) => strokes.length <= most.strokes &&
 // ({picture, bytes}: its {width, height, data}, and its bytes in the
 // page's form), made of `base` by `strokes`; `base` is {own} (the toy's own
 // frame: {picture, bytes}) or {picture}. With `thrown` ({x, y}), the throw
-// too. The shortest of the forms that hold it.
-export async function frameLink({plain, base, strokes: drawn, thrown}) {
-  const forms = [];
+// too. The shortest of the forms that hold it. The toy's own frame (`own`)
+// goes by its name and never as its pixels, however it came to be shown:
+// as it is, or drawn on.
+export async function frameLink({plain, base, strokes: drawn, thrown, own = base.own}) {
+  const here = new URL(location.href);
+  here.hash = '';
+  const link = (bytes) => here.href + key + base64url(bytes);
+  if (own && samePixels(own.picture, plain.picture)) return link(ownForm(own.bytes, [], thrown));
+  const onOwn = own && (base.own || samePixels(own.picture, base.picture));
   const strokes = drawn.map((s) => ({...s, points: fewestPoints(s.points)}));
   const drawnLinks = strokes.length > 0 && withinLinks(strokes) &&
-                     samePixels(redrawn(base.own?.picture ?? base.picture, strokes), plain.picture);
-  if (base.own && drawnLinks) forms.push(ownForm(base.own.bytes, strokes, thrown));
-  const baseTwo = base.picture && drawnLinks && twoColour(base.picture);
+                     samePixels(redrawn(onOwn ? own.picture : base.picture, strokes), plain.picture);
+  const forms = [];
+  if (onOwn && drawnLinks) forms.push(ownForm(own.bytes, strokes, thrown));
+  const baseTwo = !onOwn && drawnLinks && twoColour(base.picture);
   if (baseTwo) forms.push(twoColourForm(baseTwo, strokes, thrown));
   const two = twoColour(plain.picture);
   if (two) forms.push(twoColourForm(two, [], thrown));
   if (!forms.length) forms.push(await pictureForm(plain.bytes, thrown));
-  const shortest = forms.reduce((a, b) => (b.length < a.length ? b : a));
-  const here = new URL(location.href);
-  here.hash = '';
-  return here.href + key + base64url(shortest);
+  return link(forms.reduce((a, b) => (b.length < a.length ? b : a)));
 }
 
 export const hasFrame = (hash) => hash.startsWith(key);
@@ -249,40 +258,44 @@ async function inflated(deflated) {
   const reader = new Blob([deflated]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
   const chunks = [];
   let got = 0, due = null;
+  // Whatever the inflater finds wrong (its errors differ from browser to
+  // browser, and from node's), the link is damaged.
+  const read = () => reader.read().catch(() => {
+    throw new LinkError('it is damaged or cut short');
+  });
   try {
     for (;;) {
-      const {done, value} = await reader.read();
+      const {done, value} = await read();
       if (done) break;
       chunks.push(value);
       got += value.length;
       if (got >= 54 && due === null) {
         const s = sides(new Uint8Array(await new Blob(chunks).arrayBuffer()));
-        if (!s) throw new Error('it holds no frame picture');
+        if (!s) throw new LinkError('it holds no frame picture');
         due = Math.min(plainSize(s.width, s.height), largestPicture);
       }
-      if (got > (due ?? largestPicture)) throw new Error('it holds more than a frame picture');
+      if (got > (due ?? largestPicture)) throw new LinkError('it holds more than a frame picture');
     }
   } catch (e) {
     reader.cancel().catch(() => {});
-    if (e instanceof TypeError) throw new Error('it is damaged or cut short');  // the inflater's own
     throw e;
   }
   const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
-  if (due === null) throw new Error('it holds no frame picture');
-  if (bytes.length < due) throw new Error('it is cut short');
+  if (due === null) throw new LinkError('it holds no frame picture');
+  if (bytes.length < due) throw new LinkError('it is cut short');
   return bytes;
 }
 
 // The coded part of form 1 or 2 read by `read(coder, odds)`.
 function decoded(body, read) {
   const c = new coder.Decoder(body.subarray(1)), got = read(c, fields());
-  if (c.cutShort()) throw new Error('it is cut short');
+  if (c.cutShort()) throw new LinkError('it is cut short');
   return got;
 }
 
 function readOwn(body, own) {
   return decoded(body, (c, odds) => {
-    if (decodeWord(c, 32) !== (own && crc32(own.bytes))) throw new Error('it was drawn on a frame this page does not have');
+    if (decodeWord(c, 32) !== (own && crc32(own.bytes))) throw new LinkError('it was drawn on a frame this page does not have');
     const strokes = decodeStrokes(c, odds, own.picture.width, own.picture.height);
     return {base: {own: true}, strokes, picture: redrawn(own.picture, strokes), thrown: decodeThrow(c, odds)};
   });
@@ -291,13 +304,13 @@ function readOwn(body, own) {
 function readTwoColour(body) {
   return decoded(body, (c, odds) => {
     const [width, height] = [coder.decodeNumber(c, odds.number), coder.decodeNumber(c, odds.number)];
-    if (width === null || height === null || !width || !height) throw new Error('it is damaged');
+    if (width === null || height === null || !width || !height) throw new LinkError('it is damaged');
     if (width > largestSide || height > largestSide || width * height > largestPixels) {
-      throw new Error(`it holds a picture of ${width} x ${height} pixels, larger than the toy takes`);
+      throw new LinkError(`it holds a picture of ${width} x ${height} pixels, larger than the toy takes`);
     }
     const white = c.bit(odds.flag, 0);
     const word = white ? 0xffffff : decodeWord(c, 24), bits = coder.decodeBits(c, width, height);
-    if (!bits) throw new Error('it is cut short');
+    if (!bits) throw new LinkError('it is cut short');
     const base = pixelsOf({width, height, bits, other: [word >> 16, (word >> 8) & 0xff, word & 0xff]});
     const strokes = decodeStrokes(c, odds, width, height);
     return {base: {picture: base}, strokes, picture: strokes.length ? redrawn(base, strokes) : base,
@@ -306,7 +319,7 @@ function readTwoColour(body) {
 }
 
 async function readThrown(body) {
-  if (body.length < 5) throw new Error('it is cut short');
+  if (body.length < 5) throw new LinkError('it is cut short');
   const v = new DataView(body.buffer, body.byteOffset, 5);
   return {base: null, strokes: [], bytes: await inflated(body.subarray(5)),
           thrown: {x: v.getUint16(1), y: v.getUint16(3)}};
@@ -321,13 +334,13 @@ async function readThrown(body) {
 // if the link cannot be used.
 export async function linkedFrame(hash, own) {
   const text = hash.slice(key.length);
-  if (!text) throw new Error('it holds no frame picture');
-  if (hash.length > longestLink) throw new Error('it is longer than any link the page makes');
-  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('it is not a frame link');
+  if (!text) throw new LinkError('it holds no frame picture');
+  if (hash.length > longestLink) throw new LinkError('it is longer than any link the page makes');
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('it is not a frame link');
   const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
   const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
   if (zlibFirst(bytes[0])) return {base: null, strokes: [], bytes: await inflated(bytes), thrown: null};
-  if (![form.own, form.twoColour, form.thrown].includes(bytes[0])) throw new Error('it is not a frame link');
+  if (![form.own, form.twoColour, form.thrown].includes(bytes[0])) throw new LinkError('it is not a frame link');
   const body = unchecked(bytes);
   if (body[0] === form.own) return readOwn(body, own);
   if (body[0] === form.twoColour) return readTwoColour(body);

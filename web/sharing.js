@@ -22,7 +22,8 @@ function ownFrame() {
 // sheet, or copied.
 export async function share(bytes, {base, original, strokes, thrown}) {
   const plain = {bytes, picture: decode(bytes)};
-  const link = await frameLink({plain, base: base ? {picture: original} : {own: ownFrame()}, strokes, thrown});
+  const own = ownFrame();
+  const link = await frameLink({plain, base: base ? {picture: original} : {own}, own, strokes, thrown});
   if (link.length > longestLink) {
     const kB = Math.ceil(link.length / 1024);
     message.textContent = `This frame's link would be ${kB} kB, longer than a messenger keeps: ` +
