@@ -101,6 +101,7 @@ function useFrame(picture, {fromLink = false, say = '', thrown = null, drawn = [
   original = drawn.length ? drawnOn.picture : null;
   origin.hidden = !fromLink;
   $('link-line').hidden = true;
+  $('link').value = '';  // the link was the frame's before
   if (!fromLink && location.hash) history.replaceState(null, '', location.pathname + location.search);
   return play(say, {thrown});
 }
@@ -114,8 +115,17 @@ async function useFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const {framePicture, isPhoto} = await pictures();
   if (!$('dark').dataset.set) $('dark').checked = isPhoto(bytes);
+  const was = status.textContent;
   status.textContent = `Reading ${file.name}…`;  // a photo's lines take a moment to find
-  await useFrame(await framePicture({name: file.name, bytes}, {darkLines: $('dark').checked}));
+  let picture;
+  try {
+    picture = await framePicture({name: file.name, bytes}, {darkLines: $('dark').checked});
+  } catch (e) {  // the browser could not hold it, say: the toy goes on as it was
+    status.textContent = was;
+    message.textContent = `The page cannot use ${file.name}: ${e.message}`;
+    return;
+  }
+  await useFrame(picture);
 }
 
 $('picture').onchange = async (e) => {

@@ -1,261 +1,324 @@
 // "Dark lines are walls": a photo of lines drawn on paper made into a
 // frame picture of two colours, as a scanner's black-and-white mode makes
-// a page. The paper is found and the frame cut to it, when the photo shows
-// its edges; each pixel is judged against the paper's own brightness
-// around it, so that a lamp's fall-off or a hand's shadow stays paper and a
-// line inside the shadow is still a line; at the photo's resolution,
-// before the picture is fitted into the window, where the lines are then
-// made at least two toy pixels wide, and specks are dropped.
+// a page. In a photo the sheet is found by its edges (sheet.js),
+// straightened to a rectangle of its own proportions and cut exactly to
+// it; any other picture is taken whole. Each pixel is judged against the
+// paper's own brightness under it, so that a lamp's fall-off or a hand's
+// shadow stays paper and a line inside the shadow is still a line. A
+// faint pixel is dark where it touches a dark one, or where it runs on
+// with others as the eye follows a faint line; the faint tint of a squared
+// or lined sheet's printing stays paper. Fitted into the window, gaps of a
+// pixel or two along a line are closed, the lines made at least two toy
+// pixels wide, and specks dropped.
+import {closed} from './closing.js';
+import {luma as lumaOf, sheetIn} from './sheet.js';
 
-// A pixel is dark below this share of the mean brightness in a square
-// around it of this share of the paper's larger side; and wherever it is
-// below this share of the bright paper's (its 95th percentile), as in a
-// large filled area, whose own mean is dark.
-const darkShare = 0.75, windowShare = 1 / 24, blackShare = 0.25, brightPercentile = 0.95;
-// In the window: a toy pixel is a wall when this share of what it stands
-// for is dark; lines at least this wide, in toy pixels; specks of fewer
-// pixels dropped.
-const wallShare = 1 / 3, thinnest = 2, speck = 12;
-// The paper is looked for in a photo, in cells of about this share of its
-// larger side; it must cover this share of the photo and of its own box.
-const cellShare = 1 / 800, sheetShare = 0.2, sheetFill = 0.75;
+// Each toy pixel is judged on `fine` x `fine` pixels, and is a wall when
+// `wallPixels` of them are dark.
+const fine = 3, wallPixels = 2;
+// The paper under a pixel is what is left when valleys narrower than this
+// many toy pixels (the lines) are filled in.
+const lineSide = 8;
+// A pixel is dark below this share of the paper under it, or below this
+// share of the bright paper's (its 95th percentile), as in a large filled
+// area. A faint one is dark below this share, within `reach` toy pixels of
+// a dark one it touches, or in a run of faint ones at least `faintRun` toy
+// pixels long.
+const darkShare = 0.75, blackShare = 0.25, brightPercentile = 0.95, faintShare = 0.84, reach = 1, faintRun = 4;
+// A pixel's colour counts as paper from none at this share of the paper's
+// luma under it (a pen, blue or red too, is dark) to all of it at this
+// share (a light tint, as printing is).
+const tintFrom = 0.35, tintTo = 0.7;
+// In the window: lines at least this wide, in toy pixels; gaps of at most
+// this many along a line closed; specks of fewer pixels dropped.
+const thinnest = 2, gap = 2, speck = 12;
 
-// Luma of 255 (0.299 R + 0.587 G + 0.114 B) of the pixel at j (RGBA).
-const lumaAt = (data, j) => (77 * data[j] + 150 * data[j + 1] + 29 * data[j + 2] + 128) >> 8;
-
-// The luma of the part {x0, y0, x1, y1} of the picture.
-function lumaOf({width, data}, {x0, y0, x1, y1}) {
-  const luma = new Uint8Array((x1 - x0) * (y1 - y0));
-  for (let y = y0, i = 0; y < y1; y++) for (let j = (y * width + x0) * 4, end = j + (x1 - x0) * 4; j < end; j += 4) luma[i++] = lumaAt(data, j);
-  return luma;
-}
-
-// The level that best parts a histogram in two (Otsu's).
-function otsu(histogram) {
-  let total = 0, sum = 0;
-  histogram.forEach((n, v) => { total += n; sum += n * v; });
-  let best = 0, level = 0, below = 0, belowSum = 0;
-  for (let v = 0; v < histogram.length; v++) {
-    below += histogram[v];
-    belowSum += v * histogram[v];
-    if (!below || below === total) continue;
-    const m0 = belowSum / below, m1 = (sum - belowSum) / (total - below);
-    const between = below * (total - below) * (m0 - m1) ** 2;
-    if (between > best) [best, level] = [between, v];
+// The luma and the colour (the largest channel less the smallest) of each
+// pixel (RGBA) within `corners`' box.
+function lumaAndColour({width, height, data}, corners) {
+  const luma = new Uint8Array(width * height), colour = new Uint8Array(width * height);
+  const xs = corners.map((c) => c[0]), ys = corners.map((c) => c[1]);
+  const x0 = Math.max(0, Math.floor(Math.min(...xs)) - 2), x1 = Math.min(width, Math.ceil(Math.max(...xs)) + 2);
+  const y0 = Math.max(0, Math.floor(Math.min(...ys)) - 2), y1 = Math.min(height, Math.ceil(Math.max(...ys)) + 2);
+  for (let y = y0; y < y1; y++) {
+    for (let i = y * width + x0, j = i * 4, end = y * width + x1; i < end; i++, j += 4) {
+      const r = data[j], g = data[j + 1], b = data[j + 2];
+      luma[i] = lumaOf(r, g, b);
+      const most = r > g ? (r > b ? r : b) : (g > b ? g : b), least = r < g ? (r < b ? r : b) : (g < b ? g : b);
+      colour[i] = most - least;
+    }
   }
-  return level;
+  return [luma, colour];
 }
 
-// The largest region of `mask` (4-connected), as {count, x0, y0, x1, y1}.
-function largestRegion(mask, width, height) {
-  const seen = new Uint8Array(mask.length), queue = new Int32Array(mask.length);
-  let largest = {count: 0};
-  for (let start = 0; start < mask.length; start++) {
-    if (!mask[start] || seen[start]) continue;
-    let head = 0, tail = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
-    queue[tail++] = start;
-    seen[start] = 1;
-    while (head < tail) {
-      const i = queue[head++], x = i % width, y = (i - x) / width;
-      x0 = Math.min(x0, x);
-      x1 = Math.max(x1, x);
-      y0 = Math.min(y0, y);
-      y1 = Math.max(y1, y);
-      for (const j of [x > 0 ? i - 1 : -1, x < width - 1 ? i + 1 : -1, i - width, i + width]) {
-        if (j >= 0 && j < mask.length && mask[j] && !seen[j]) {
-          seen[j] = 1;
-          queue[tail++] = j;
-        }
+// The projective map taking the unit square's corners (0,0), (1,0), (1,1),
+// (0,1) to `corners`: its matrix's rows (a b c; d e f; g h 1).
+function squareTo([[x0, y0], [x1, y1], [x2, y2], [x3, y3]]) {
+  const sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
+  const dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2, det = dx1 * dy2 - dx2 * dy1;
+  const g = (sx * dy2 - dx2 * sy) / det, h = (dx1 * sy - sx * dy1) / det;
+  return [x1 - x0 + g * x1, x3 - x0 + h * x3, x0, y1 - y0 + g * y1, y3 - y0 + h * y3, y0, g, h];
+}
+
+// Each of the two `channels` (width x height) within the quadrilateral
+// `corners` made a rectangle of w x h: each pixel the value at its
+// middle's place, between the four nearest.
+function straightened([one, two], width, height, corners, w, h) {
+  const [a, b, c, d, e, f, g, k] = squareTo(corners), outOne = new Uint8Array(w * h), outTwo = new Uint8Array(w * h);
+  const du = 1 / w, right = width - 1, bottom = height - 1;
+  for (let y = 0, i = 0; y < h; y++) {
+    const v = (y + 0.5) / h;
+    // the map's numerators and denominator at u = 0, each a step of u on
+    let nx = b * v + c + a * du / 2, ny = e * v + f + d * du / 2, z = k * v + 1 + g * du / 2;
+    for (let x = 0; x < w; x++, i++, nx += a * du, ny += d * du, z += g * du) {
+      const over = 1 / z;
+      let sx = nx * over - 0.5, sy = ny * over - 0.5;
+      sx = sx < 0 ? 0 : sx > right ? right : sx;
+      sy = sy < 0 ? 0 : sy > bottom ? bottom : sy;
+      let x0 = sx | 0, y0 = sy | 0;
+      if (x0 === right) x0--;
+      if (y0 === bottom) y0--;
+      const fx = sx - x0, fy = sy - y0;
+      const j = y0 * width + x0;
+      let top = one[j] + fx * (one[j + 1] - one[j]), under = one[j + width] + fx * (one[j + width + 1] - one[j + width]);
+      outOne[i] = top + fy * (under - top) + 0.5;
+      top = two[j] + fx * (two[j + 1] - two[j]);
+      under = two[j + width] + fx * (two[j + width + 1] - two[j + width]);
+      outTwo[i] = top + fy * (under - top) + 0.5;
+    }
+  }
+  return [outOne, outTwo];
+}
+
+// The bare paper's own brightness under each toy pixel (w x h toy pixels
+// of `fine` x `fine`): the mean of its luma and colour together (as `ink`
+// counts a light pixel's), the lines filled in.
+function paperUnder(luma, colour, w, h) {
+  const means = new Float32Array(w * h), fw = w * fine;
+  for (let y = 0; y < h * fine; y++) {
+    const row = Math.floor(y / fine) * w;
+    for (let x = 0, i = y * fw; x < w; x++) for (let k = 0; k < fine; k++, i++) means[row + x] += luma[i] + colour[i];
+  }
+  for (let i = 0; i < means.length; i++) means[i] /= fine * fine;
+  return closed(means, w, h, Math.ceil(lineSide / 2));
+}
+
+// Where the fine pixels along a side of n toy pixels fall between the toy
+// pixels' middles: for each, the nearer toy pixel, the further one, and
+// the further one's share.
+function between(n) {
+  const near = new Int32Array(n * fine), far = new Int32Array(n * fine), share = new Float32Array(n * fine);
+  for (let x = 0; x < n * fine; x++) {
+    const t = Math.min(n - 1, Math.max(0, (x + 0.5) / fine - 0.5));
+    near[x] = Math.floor(t);
+    far[x] = Math.min(n - 1, near[x] + 1);
+    share[x] = t - near[x];
+  }
+  return [near, far, share];
+}
+
+// The paper under each fine pixel of one row, between the rows of toy
+// pixels that start at y0 and y1, fy of the way to the second.
+function paperRow(paper, [near, far, share], [y0, y1, fy], out) {
+  for (let x = 0; x < out.length; x++) {
+    const top = paper[y0 + near[x]] + share[x] * (paper[y0 + far[x]] - paper[y0 + near[x]]);
+    const under = paper[y1 + near[x]] + share[x] * (paper[y1 + far[x]] - paper[y1 + near[x]]);
+    out[x] = top + fy * (under - top);
+  }
+  return out;
+}
+
+// How dark each pixel is as a line: its luma, and its colour counted as
+// paper the lighter it is against the `paper` under it.
+function inkOf(luma, colour, paper, w, h) {
+  const ink = new Uint8Array(luma.length);
+  for (let y = 0, i = 0; y < h * fine; y++) {
+    const row = Math.floor(y / fine) * w;
+    for (let x = 0; x < w; x++) {
+      const from = tintFrom * paper[row + x], span = (tintTo - tintFrom) * paper[row + x] + 1;
+      for (let k = 0; k < fine; k++, i++) {
+        const t = (luma[i] - from) / span, v = luma[i] + (t < 0 ? 0 : t > 1 ? 1 : t) * colour[i];
+        ink[i] = v > 255 ? 255 : v;
       }
     }
-    if (tail > largest.count) largest = {count: tail, x0, y0, x1, y1};
   }
-  return largest;
+  return ink;
 }
 
-// The paper, where the photo shows its edges: the part of the picture to
-// keep, {x0, y0, x1, y1} (x1, y1 past its last pixel); null if no paper is
-// seen. The paper is the largest region of cells that look more like paper
-// than Otsu's level parts from the rest: bright and without colour (a
-// wooden table may be bright, but it is brown). A side it reaches is the
-// picture's own; elsewhere the cut is a cell inside its edge, where paper
-// and table blur into each other. A cell is judged by every other pixel of
-// every other row in it.
-function paperOf({width, height, data}) {
-  const cell = Math.max(2, Math.round(Math.max(width, height) * cellShare));
-  const cw = Math.floor(width / cell), ch = Math.floor(height / cell);
-  if (cw < 8 || ch < 8) return null;
-  const sums = new Float64Array(cw * ch), cellOf = Int32Array.from({length: cw * cell}, (_, x) => Math.floor(x / cell));
-  for (let y = 0; y < ch * cell; y += 2) {
-    for (let x = 0, j = y * width * 4, c = Math.floor(y / cell) * cw; x < cw * cell; x += 2, j += 8) {
-      const r = data[j], g = data[j + 1], b = data[j + 2];
-      sums[c + cellOf[x]] += Math.max(0, lumaAt(data, j) - Math.max(r, g, b) + Math.min(r, g, b));
+// The pixels (of w x h) 8-connected to the first `tail` of `queue`, which
+// are taken already, that `takes(pixel, from)` takes as they are reached:
+// all of them in `queue`, and how many.
+function flood(queue, tail, w, h, takes) {
+  for (let head = 0; head < tail; head++) {
+    const i = queue[head], x = i % w, y = (i - x) / w;
+    for (let dy = -1; dy <= 1; dy++) {
+      for (let dx = -1; dx <= 1; dx++) {
+        const nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h && takes(ny * w + nx, i)) queue[tail++] = ny * w + nx;
+      }
     }
   }
-  const sampled = Math.ceil(cell / 2) ** 2;
-  const means = sums.map((s) => Math.round(s / sampled)), histogram = new Float64Array(256);
-  for (const m of means) histogram[m]++;
-  const level = otsu(histogram);
-  const paper = largestRegion(means.map((m) => (m > level ? 1 : 0)), cw, ch);
-  const box = (paper.x1 - paper.x0 + 1) * (paper.y1 - paper.y0 + 1);
-  // No sheet of paper, much of the photo and most of its own box (lines
-  // and a shadow taken out of it).
-  if (paper.count < sheetShare * cw * ch || paper.count < sheetFill * box) return null;
-  return {x0: paper.x0 > 0 ? (paper.x0 + 1) * cell : 0, y0: paper.y0 > 0 ? (paper.y0 + 1) * cell : 0,
-          x1: paper.x1 < cw - 1 ? paper.x1 * cell : width, y1: paper.y1 < ch - 1 ? paper.y1 * cell : height};
+  return tail;
 }
 
-// The cut picture's dark pixels (1), each against the mean around it: the
-// mean of the blocks of `block` pixels around its own block.
-const blockShift = 3, block = 1 << blockShift;
-function darkPixels(luma, width, height) {
-  const bw = Math.ceil(width / block), bh = Math.ceil(height / block), sums = new Float64Array((bw + 1) * (bh + 1));
-  for (let y = 0, i = 0; y < height; y++) {
-    const row = (Math.floor(y / block) + 1) * (bw + 1) + 1;
-    for (let x = 0; x < width; x++, i++) sums[row + (x >> blockShift)] += luma[i];
-  }
-  for (let b = bw + 2; b < sums.length; b++) {  // each block's sum, then the sums from the top left
-    if (b % (bw + 1)) sums[b] += sums[b - 1] + sums[b - bw - 1] - sums[b - bw - 2];
-  }
-  const histogram = new Float64Array(256);  // of every fourth pixel of every fourth row
-  for (let y = 0; y < height; y += 4) for (let x = 0, i = y * width; x < width; x += 4, i += 4) histogram[luma[i]]++;
-  const sampled = histogram.reduce((a, b) => a + b, 0);
+// The dark pixels (1) of `ink` (w x h toy pixels of `fine` x `fine`) over `paper`.
+function darkPixels(ink, paper, w, h) {
+  const fw = w * fine, fh = h * fine;
+  const histogram = new Float64Array(256);
+  for (let i = 0; i < ink.length; i += 7) histogram[ink[i]]++;
   let bright = 255;
-  for (let v = 0, below = 0; v < 256; v++) if ((below += histogram[v]) >= brightPercentile * sampled) { bright = v; break; }
-
-  const half = Math.max(1, Math.round((Math.max(width, height) * windowShare) / 2 / block)), limits = new Float64Array(bw * bh);
-  for (let by = 0; by < bh; by++) {
-    const y0 = Math.max(0, by - half), y1 = Math.min(bh, by + half + 1), rows = Math.min(height, y1 * block) - y0 * block;
-    for (let bx = 0; bx < bw; bx++) {
-      const x0 = Math.max(0, bx - half), x1 = Math.min(bw, bx + half + 1), columns = Math.min(width, x1 * block) - x0 * block;
-      const sum = sums[y1 * (bw + 1) + x1] - sums[y0 * (bw + 1) + x1] - sums[y1 * (bw + 1) + x0] + sums[y0 * (bw + 1) + x0];
-      limits[by * bw + bx] = Math.max((darkShare * sum) / (rows * columns), blackShare * bright);
+  for (let v = 0, below = 0; v < 256; v++) {
+    if ((below += histogram[v]) >= brightPercentile * Math.ceil(ink.length / 7)) {
+      bright = v;
+      break;
     }
   }
-  const dark = new Uint8Array(width * height);
-  for (let y = 0, i = 0; y < height; y++) {
-    const row = Math.floor(y / block) * bw;
-    for (let x = 0; x < width; x++, i++) dark[i] = luma[i] < limits[row + (x >> blockShift)] ? 1 : 0;
+  // 3 dark; 1 faint, 2 faint and looked at
+  const dark = new Uint8Array(fw * fh), queue = new Int32Array(fw * fh), row = new Float32Array(fw);
+  const black = blackShare * bright, across = between(w), [near, far, share] = between(h);
+  let tail = 0;
+  for (let y = 0, i = 0; y < fh; y++) {
+    paperRow(paper, across, [near[y] * w, far[y] * w, share[y]], row);
+    for (let x = 0; x < fw; x++, i++) {
+      const v = ink[i];
+      if (v < darkShare * row[x] || v < black) {
+        dark[i] = 3;
+        queue[tail++] = i;
+      } else if (v < faintShare * row[x]) {
+        dark[i] = 1;
+      }
+    }
   }
+  // Faint pixels touching dark ones, a few steps out.
+  const steps = new Uint8Array(fw * fh), most = reach * fine;
+  flood(queue, tail, fw, fh, (j, from) => steps[from] < most && dark[j] === 1 && ((steps[j] = steps[from] + 1), (dark[j] = 3)));
+  // Runs of faint pixels, each kept if it is long.
+  const faint = (j) => dark[j] === 1 && (dark[j] = 2);
+  for (let start = 0; start < dark.length; start++) {
+    if (!faint(start)) continue;
+    queue[0] = start;
+    const end = flood(queue, 1, fw, fh, faint);
+    let x0 = fw, x1 = -1, y0 = fh, y1 = -1;
+    for (let k = 0; k < end; k++) {
+      const x = queue[k] % fw, y = (queue[k] - x) / fw;
+      [x0, x1, y0, y1] = [Math.min(x0, x), Math.max(x1, x), Math.min(y0, y), Math.max(y1, y)];
+    }
+    if (Math.max(x1 - x0, y1 - y0) + 1 >= faintRun * fine) for (let k = 0; k < end; k++) dark[queue[k]] = 3;
+  }
+  for (let i = 0; i < dark.length; i++) dark[i] = dark[i] === 3 ? 1 : 0;
   return dark;
 }
 
-// `mask` grown by `r` pixels every way (a square): along the rows, then
-// along the columns, a row at a time.
-function grown(mask, width, height, r) {
-  const across = new Uint8Array(mask.length), out = new Uint8Array(mask.length);
-  for (let y = 0; y < height; y++) {
-    const row = y * width;
-    for (let x = 0, last = -Infinity; x < width; x++) {
-      if (mask[row + x]) last = x;
-      if (x - last <= r) across[row + x] = 1;
-    }
-    for (let x = width - 1, next = Infinity; x >= 0; x--) {
-      if (mask[row + x]) next = x;
-      if (next - x <= r) across[row + x] = 1;
-    }
+// The toy pixels (w x h) of which at least `wallPixels` of the `fine` x
+// `fine` pixels they stand for are dark.
+function fitted(dark, w, h) {
+  const counts = new Uint8Array(w * h), fw = w * fine;
+  for (let y = 0; y < h * fine; y++) {
+    const row = Math.floor(y / fine) * w;
+    for (let x = 0, i = y * fw; x < w; x++) for (let k = 0; k < fine; k++, i++) counts[row + x] += dark[i];
   }
-  const last = new Float64Array(width).fill(-Infinity);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0, i = y * width; x < width; x++, i++) {
-      if (across[i]) last[x] = y;
-      if (y - last[x] <= r) out[i] = 1;
+  for (let i = 0; i < counts.length; i++) counts[i] = counts[i] >= wallPixels ? 1 : 0;
+  return counts;
+}
+
+// The four ways a line runs: across, down, and the two diagonals; and
+// each one's crosswise way.
+const ways = [[1, 0], [0, 1], [1, 1], [1, -1]], crosswise = [1, 0, 3, 2];
+
+// For each of the ways `which`, each wall pixel's run of walls that way through it.
+function runs(walls, w, h, which = ways) {
+  return which.map(([dx, dy]) => {
+    const run = new Uint16Array(walls.length), step = dy * w + dx;
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const i = y * w + x;
+        // from the first pixel of each run, its length given to all of it
+        if (!walls[i] || (x > 0 || dx === 0) && y - dy >= 0 && y - dy < h && walls[i - step]) continue;
+        let n = 0;
+        while (x + n * dx < w && y + n * dy >= 0 && y + n * dy < h && walls[i + n * step]) n++;
+        for (let k = 0; k < n; k++) run[i + k * step] = n;
+      }
     }
-  }
-  last.fill(Infinity);
-  for (let y = height - 1; y >= 0; y--) {
-    for (let x = 0, i = y * width; x < width; x++, i++) {
-      if (across[i]) last[x] = y;
-      if (last[x] - y <= r) out[i] = 1;
+    return run;
+  });
+}
+
+// `walls` with the lines thinner than `thinnest` made that wide: a pixel
+// whose run across or down is shorter makes a square of `thinnest` with
+// those to its right and below, so that a ball flying at it slantwise
+// cannot pass between two pixels that touch only at their corners.
+function thickened(walls, w, h) {
+  const [across, down] = runs(walls, w, h, ways.slice(0, 2)), out = Uint8Array.from(walls);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = y * w + x;
+      if (!walls[i] || (across[i] >= thinnest && down[i] >= thinnest)) continue;
+      for (let dy = 0; dy < thinnest && y + dy < h; dy++) {
+        for (let dx = 0; dx < thinnest && x + dx < w; dx++) out[i + dy * w + dx] = 1;
+      }
     }
   }
   return out;
 }
 
-// `dark` with its lines thinner than `least` pixels grown wider, to about
-// `least`, and the rest as it is. A pixel's line is as thin as the shorter
-// of its dark runs along its row and its column; the thin lines grow by
-// half of what their median lacks, every way.
-function thickened(dark, width, height, least) {
-  const across = new Uint16Array(width * height);  // each dark pixel's shorter run, once both are known
-  for (let y = 0; y < height; y++) {
-    for (let x = 0, i = y * width, n = 0; x <= width; x++, i++) {
-      if (x < width && dark[i]) { n++; continue; }
-      for (let k = i - n; k < i; k++) across[k] = Math.min(n, 0xffff);
-      n = 0;
-    }
-  }
-  const run = new Int32Array(width);  // the dark pixels down to each row, in each column
-  for (let y = 0; y <= height; y++) {
-    for (let x = 0, i = y * width + x; x < width; x++, i++) {
-      if (y < height && dark[i]) { run[x]++; continue; }
-      for (let k = i - run[x] * width; k < i; k += width) across[k] = Math.min(across[k], run[x]);
-      run[x] = 0;
-    }
-  }
-  const thin = new Uint8Array(width * height), counts = new Float64Array(Math.ceil(least));
-  let total = 0;
-  for (let i = 0; i < thin.length; i++) {
-    if (dark[i] && across[i] < least) {
-      thin[i] = 1;
-      counts[across[i]]++;
-      total++;
-    }
-  }
-  if (!total) return dark;
-  let median = 0;
-  for (let seen = 0; (seen += counts[median]) * 2 < total;) median++;
-  const wider = grown(thin, width, height, Math.max(1, Math.ceil((least - median) / 2)));
-  for (let i = 0; i < wider.length; i++) wider[i] |= dark[i];
-  return wider;
-}
-
-// Walls of fewer than `speck` pixels, 8-connected, made open.
-function withoutSpecks(walls, width, height) {
-  const seen = new Uint8Array(walls.length), region = new Int32Array(walls.length);
-  for (let start = 0; start < walls.length; start++) {
-    if (!walls[start] || seen[start]) continue;
-    let head = 0, tail = 0;
-    region[tail++] = start;
-    seen[start] = 1;
-    while (head < tail) {
-      const i = region[head++], x = i % width, y = (i - x) / width;
-      for (let dy = -1; dy <= 1; dy++) {
-        for (let dx = -1; dx <= 1; dx++) {
-          const nx = x + dx, ny = y + dy, j = ny * width + nx;
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height || !walls[j] || seen[j]) continue;
-          seen[j] = 1;
-          region[tail++] = j;
+// `walls` with the gaps of at most `gap` pixels along a line closed: from
+// the end of a line (a wall longer the way it runs than across it and than
+// `thinnest`), on to the next wall that way, if it is that near. Two lines
+// that pass close side by side are neither's end there: they stay apart.
+function bridged(walls, w, h) {
+  const along = runs(walls, w, h), out = Uint8Array.from(walls);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = y * w + x;
+      if (!walls[i]) continue;
+      for (let k = 0; k < ways.length; k++) {
+        if (along[k][i] <= thinnest || along[k][i] <= along[crosswise[k]][i]) continue;
+        for (const sign of [1, -1]) {
+          const [dx, dy] = ways[k].map((d) => d * sign);
+          let n = 1;
+          while (n <= gap + 1 && x + n * dx >= 0 && x + n * dx < w && y + n * dy >= 0 && y + n * dy < h &&
+                 !walls[i + n * (dy * w + dx)]) n++;
+          if (n < 2 || n > gap + 1 || x + n * dx < 0 || x + n * dx >= w || y + n * dy < 0 || y + n * dy >= h) continue;
+          for (let m = 1; m < n; m++) out[i + m * (dy * w + dx)] = 1;
         }
       }
     }
-    if (tail < speck) for (let k = 0; k < tail; k++) walls[region[k]] = 0;
+  }
+  return out;
+}
+
+// Walls of fewer than `speck` pixels, 8-connected, made open.
+function withoutSpecks(walls, w, h) {
+  const seen = new Uint8Array(walls.length), region = new Int32Array(walls.length);
+  const unseen = (j) => walls[j] === 1 && !seen[j] && (seen[j] = 1);
+  for (let start = 0; start < walls.length; start++) {
+    if (!unseen(start)) continue;
+    region[0] = start;
+    const end = flood(region, 1, w, h, unseen);
+    if (end < speck) for (let k = 0; k < end; k++) walls[region[k]] = 0;
   }
   return walls;
 }
 
-// The boxes of `from` pixels that each of `to` stands for, along one side:
-// each pixel's box.
-const boxes = (from, to) => Int32Array.from({length: from}, (_, p) => Math.floor(((p + 1) * to - 1) / from));
-
 // The picture {width, height, data} (RGBA) as walls on white, fitted into
-// side x side: {width, height, data}. In a photo (`photo`), cut to the
-// paper; any other picture is what it shows, a dark frame around it too.
+// side x side: {width, height, data}. In a photo (`photo`), the sheet,
+// straightened; any other picture is what it shows, a dark frame around it too.
 export function linesAsWalls(picture, side, {photo}) {
-  const cut = (photo && paperOf(picture)) || {x0: 0, y0: 0, x1: picture.width, y1: picture.height};
-  const width = cut.x1 - cut.x0, height = cut.y1 - cut.y0, luma = lumaOf(picture, cut);
+  const {width, height} = picture;
+  const {corners, across, down} = (photo && sheetIn(picture)) ||
+                                  {corners: [[0, 0], [width, 0], [width, height], [0, height]], across: width, down: height};
+  const scale = Math.max(1, across / side, down / side);
+  const w = Math.max(1, Math.round(across / scale)), h = Math.max(1, Math.round(down / scale));
 
-  const scale = Math.max(1, width / side, height / side);  // the picture's pixels a toy pixel across
-  const dark = thickened(darkPixels(luma, width, height), width, height, thinnest * scale);
-
-  const w = Math.max(1, Math.round(width / scale)), h = Math.max(1, Math.round(height / scale));
-  const column = boxes(width, w), row = boxes(height, h), count = new Float64Array(w * h);
-  for (let y = 0, i = 0; y < height; y++) for (let x = 0, to = row[y] * w; x < width; x++, i++) count[to + column[x]] += dark[i];
-  const across = new Float64Array(w), down = new Float64Array(h);  // each box's sides
-  column.forEach((x) => across[x]++);
-  row.forEach((y) => down[y]++);
-  const walls = withoutSpecks(count.map((n, i) => (n >= wallShare * across[i % w] * down[Math.floor(i / w)] ? 1 : 0)), w, h);
+  const [luma, colour] = straightened(lumaAndColour(picture, corners), width, height, corners, w * fine, h * fine);
+  const paper = paperUnder(luma, colour, w, h);
+  const dark = darkPixels(inkOf(luma, colour, paper, w, h), paper, w, h);
+  const walls = withoutSpecks(bridged(thickened(fitted(dark, w, h), w, h), w, h), w, h);
   const data = new Uint8ClampedArray(w * h * 4);
-  walls.forEach((wall, i) => data.set(wall ? [0, 0, 0, 255] : [255, 255, 255, 255], i * 4));
+  for (let i = 0, j = 0; i < walls.length; i++, j += 4) {
+    const v = walls[i] ? 0 : 255;
+    data[j] = data[j + 1] = data[j + 2] = v;
+    data[j + 3] = 255;
+  }
   return {width: w, height: h, data};
 }

@@ -95,7 +95,7 @@ read_notice(EMSCRIPTEN_COPYRIGHT copyright /usr/share/doc/emscripten)
 configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 
 # The page's scripts, as they are: plain ES modules, one a concern (page.js says which).
-set(web_modules page toy picture photo drawing pen sharing link coder bmp)
+set(web_modules page toy picture photo sheet closing drawing pen sharing link coder bmp)
 list(TRANSFORM web_modules PREPEND ${web_dir}/)
 list(TRANSFORM web_modules APPEND .js)
 set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_dir}/page.css ${web_modules} $<TARGET_FILE:balltoy>

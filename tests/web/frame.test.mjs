@@ -1,8 +1,9 @@
-// A frame of your own on the page, in headless Chromium: a PNG and a
-// phone's photo of a maze on paper taken as the frame, walls drawn with the
-// mouse and with a finger, the frame saved and flown by the native
-// program's rules, shared as a link and opened from it, a throw shared
-// and played by its link alone, and links that cannot be used. Pictures
+// A frame of your own on the page, in headless Chromium: a PNG taken as
+// the frame, walls drawn with the mouse and with a finger, the frame saved
+// and flown by the native program's rules, shared as a link and opened
+// from it, a throw shared and played by its link alone, the toy's own
+// frame's short links, and links that cannot be used (a phone's photos of
+// paper: photo.test.mjs). Pictures
 // are made with ImageMagick, the oldest form of link with node's own zlib,
 // the damaged ones of the newer forms with the page's own writers.
 //   node [--test-name-pattern=CASE] frame.test.mjs
@@ -14,12 +15,10 @@ import path from 'node:path';
 import {after, describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {NativeFrames, openToy, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep, stopAll,
-        until} from './harness.mjs';
+import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, readCanvas, restarted, saved,
+        shownAt, shownLink, stopAll, until} from './harness.mjs';
 import * as link from '../../web/link.js';
-import * as paperPhoto from './paper_photo.mjs';
-import {choosePicture, click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows,
-        withToy} from './toy_cases.mjs';
+import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});
 
@@ -42,58 +41,6 @@ async function framed(scratch, bytes, check) {
   } finally {
     native.stop();
   }
-}
-
-// "Save picture", as the browser downloads it: the file's bytes.
-async function saved(toy, scratch) {
-  const dir = fs.mkdtempSync(path.join(scratch, 'download-'));
-  const cdp = await toy.page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
-  await toy.page.click('#save');
-  const file = path.join(dir, 'ramka.bmp');
-  return until('the saved picture', async () => {
-    if (!fs.existsSync(file)) return undefined;
-    const bytes = fs.readFileSync(file);
-    return bytes.length >= 54 && bytes.length === bytes.readUInt32LE(2) ? bytes : undefined;
-  });
-}
-
-// The toy started afresh (more than `starts` times) and running; if it
-// never is, the page as it was last seen.
-async function restarted(toy, starts) {
-  let state;
-  try {
-    return await until('the toy started afresh', async () => {
-      state = await pageState(toy.page);
-      return state.starts > starts && state.status === 'Running.' ? state : undefined;
-    });
-  } catch (e) {
-    throw new Error(`${e.message}: the page ${JSON.stringify(state)}, its errors ${JSON.stringify(toy.errors)}`);
-  }
-}
-
-// "Share link"'s link, once the page shows it.
-const shownLink = (toy) => until('the link shown', async () => (await toy.page.$eval('#link', (i) => i.value)) || undefined);
-
-// Presses a control by its accessible name, with the mouse or a finger. A
-// finger put down again straight after it was lifted is taken by Chromium
-// for half of a double tap, and its tap gives no click: a hand is slower,
-// and taps again when nothing came of it.
-async function press(toy, name) {
-  const control = await toy.page.waitForSelector(`::-p-aria(${JSON.stringify(name)})`, {visible: true});
-  if (!toy.page.viewport()?.hasTouch) return control.click();
-  await control.evaluate((c) => {
-    c.clicked = false;
-    c.addEventListener('click', () => { c.clicked = true; }, {once: true});
-  });
-  for (let taps = 0; taps < 3; taps++) {
-    await sleep(400);
-    await control.tap();
-    const clicked = await until(`a click from the tap on "${name}"`, async () =>
-      (await control.evaluate((c) => c.clicked)) || undefined, 2).catch(() => false);
-    if (clicked) return;
-  }
-  throw new Error(`three taps on "${name}" gave no click`);
 }
 
 // "Draw walls" pressed, and the picture ready to draw on.
@@ -281,67 +228,6 @@ const cases = {
     assert.deepEqual(at(20, 15), [0, 0, 0], 'a black one is not black');
   }),
 
-  // A phone's photo of a maze on paper (paper_photo.mjs), with "Dark lines
-  // are walls" (ticked for a photo): cut to the paper, in two colours,
-  // walls along every pen line, two toy pixels wide at least, the fine
-  // liner's too, and none on the bare paper, under the lamp's fall-off and
-  // the hand's shadow alike. Its link is short enough for any messenger,
-  // and opens the same frame.
-  photo: () => withToy(async (toy, native, server, scratch) => {
-    await running(toy, native);
-    const file = paperPhoto.photograph(path.join(scratch, 'maze.jpg'));
-    const {starts} = await pageState(toy.page);
-    await choosePicture(toy, file);
-    await restarted(toy, starts);
-    assert.equal(await toy.page.$eval('#dark', (c) => c.checked), true, '"Dark lines are walls" not ticked for a photo');
-    const bytes = await saved(toy, scratch);
-    const got = pixelsOf(scratchFile(scratch, 'photo.bmp', bytes));
-    const colours = new Set();
-    for (let i = 0; i < got.pixels.length; i += 3) colours.add(got.pixels.readUIntBE(i, 3));
-    assert.deepEqual([...colours].sort(), [0, 0xffffff], 'not walls in black on white alone');
-
-    // The paper's proportions, fitted into the window: cut to it, within a pixel.
-    const {paper} = paperPhoto, [pw, ph] = [paper.x1 - paper.x0, paper.y1 - paper.y0];
-    assert.equal(got.width, 480, 'the paper, wider than tall, not fitted to the window');
-    assert.ok(Math.abs(got.height - (480 * ph) / pw) <= 1.5, `${got.width} x ${got.height} is not the paper's cut`);
-    const scale = pw / got.width;  // the photo's pixels a toy pixel across
-    const inPhoto = (x, y) => [paper.x0 + (x + 0.5) * scale, paper.y0 + (y + 0.5) * scale];
-    const wall = (x, y) => x >= 0 && y >= 0 && x < got.width && y < got.height && got.pixels[(y * got.width + x) * 3] === 0;
-
-    // Where the paper is bare, three toy pixels from any ink (the cut, the
-    // fitting and the widening of thin lines move a wall's edge that far at most).
-    const far = [];
-    for (let y = 0; y < got.height; y++) {
-      for (let x = 0; x < got.width; x++) if (wall(x, y) && paperPhoto.fromInk(...inPhoto(x, y)) > 3 * scale) far.push([x, y]);
-    }
-    assert.deepEqual(far.slice(0, 5), [], `${far.length} walls on the bare paper`);
-
-    // Along every line, every few pixels of it: a wall across it at least two pixels wide.
-    for (const [n, {points}] of paperPhoto.lines.entries()) {
-      const [[x0, y0], [x1, y1]] = [points[0], points.at(-1)];
-      const across = Math.abs(x1 - x0) > Math.abs(y1 - y0) ? [0, 1] : [1, 0];
-      for (const [px, py] of points.slice(3, -3)) {
-        const x = Math.floor((px - paper.x0) / scale), y = Math.floor((py - paper.y0) / scale);
-        let widest = 0;
-        for (let k = -3; k <= 3; k++) {
-          let run = 0;
-          while (wall(x + (k + run) * across[0], y + (k + run) * across[1])) run++;
-          widest = Math.max(widest, run);
-        }
-        assert.ok(widest >= 2, `line ${n} at (${x}, ${y}): a wall ${widest} pixels wide across it`);
-      }
-    }
-
-    await press(toy, 'Share link');
-    const shared = await shownLink(toy);
-    console.log(`# a 12-megapixel photo's maze: a link of ${shared.length} characters`);
-    assert.ok(shared.length <= 2000, `the link is ${shared.length} characters long`);
-    const other = await openToy(toy.page.browser(), shared);
-    await framed(scratch, bytes, async (linkedNative) => {
-      await shows(other, await linkedNative.aim([[240, 240]]), 'the frame from the link');
-    });
-    assert.deepEqual(other.errors, []);
-  }),
   'draw-mouse': () => withToy((toy, native, server, scratch) => drawsWalls(toy, native, scratch, false)),
   'draw-finger': () => withToy((toy, native, server, scratch) => drawsWalls(toy, native, scratch, true), undefined, phone),
 
@@ -419,6 +305,44 @@ const cases = {
       await pointTo(other, 100, 400);
       await shows(other, await drawnNative.aim([[100, 400]]), "the ball aimed at the person's pointer");
     });
+  }),
+
+  // The toy's own frame shares by its name alone: untouched, and with a
+  // throw made in it, each link at most 100 characters, the address
+  // included. Opened afresh, the first starts the toy as it is, the second
+  // plays the throw by itself.
+  'own-links': () => withToy(async (toy, native) => {
+    await running(toy, native);
+    await press(toy, 'Share link');
+    const untouched = await shownLink(toy);
+    console.log(`# the toy untouched: a link of ${untouched.length} characters`);
+    assert.ok(untouched.length <= 100, `the untouched toy's link is ${untouched.length} characters: ${untouched}`);
+    const plain = await openToy(toy.page.browser(), untouched);
+    await running(plain, native);
+    assert.equal(await plain.page.$eval('#origin', (p) => p.textContent), 'This frame came from a link.');
+    assert.equal(await plain.page.$eval('#message', (m) => m.textContent), '');
+    assert.deepEqual(plain.errors, []);
+    await plain.page.close();
+
+    const aim = [95, 330];
+    const turns = await native.turns(...aim, 3000);
+    assert.ok(turns.length >= 2, `this aim should turn the ball more than ${turns.length} times`);
+    await pointTo(toy, ...aim);
+    await shows(toy, await native.aim([aim]), 'the ball aimed');
+    await click(toy.page);
+    await fliesAlong(toy, native, aim);
+    await press(toy, 'Share link');
+    const thrown = await until('the link with the throw', async () => {
+      const shown = await toy.page.$eval('#link', (i) => i.value);
+      return shown !== untouched ? shown : undefined;
+    });
+    console.log(`# a throw in the toy's own frame: a link of ${thrown.length} characters`);
+    assert.ok(thrown.length <= 100, `the throw's link is ${thrown.length} characters: ${thrown}`);
+    const other = await openToy(toy.page.browser(), thrown);
+    await shows(other, await native.aim([aim]), 'the ball aimed as the sender aimed it');
+    assert.match(await other.page.$eval('#origin', (p) => p.textContent), /^This throw came from a link/);
+    await fliesAlong(other, native, aim, {past: turns[1]});
+    assert.deepEqual(other.errors, []);
   }),
 
   // A link of the first form the page made (the zlib stream of the picture

@@ -380,3 +380,72 @@ export class NativeFrames {
     return (await this.answer('forms')).map((f) => ({name: f.split(':')[0], colours: Number(f.split(':')[1])}));
   }
 }
+
+// The page's own control for a frame picture, given a file.
+export async function choosePicture(toy, file) {
+  await (await toy.page.$('#picture')).uploadFile(file);
+}
+
+// "Save picture", as the browser downloads it: the file's bytes.
+export async function saved(toy, scratch) {
+  const dir = fs.mkdtempSync(path.join(scratch, 'download-'));
+  const cdp = await toy.page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  await toy.page.click('#save');
+  const file = path.join(dir, 'ramka.bmp');
+  return until('the saved picture', async () => {
+    if (!fs.existsSync(file)) return undefined;
+    const bytes = fs.readFileSync(file);
+    return bytes.length >= 54 && bytes.length === bytes.readUInt32LE(2) ? bytes : undefined;
+  });
+}
+
+// The toy started afresh (more than `starts` times) and running; if it
+// never is, the page as it was last seen.
+export async function restarted(toy, starts) {
+  let state;
+  try {
+    return await until('the toy started afresh', async () => {
+      state = await pageState(toy.page);
+      return state.starts > starts && state.status === 'Running.' ? state : undefined;
+    });
+  } catch (e) {
+    throw new Error(`${e.message}: the page ${JSON.stringify(state)}, its errors ${JSON.stringify(toy.errors)}`);
+  }
+}
+
+// "Share link"'s link, once the page shows it.
+export const shownLink = (toy) => until('the link shown', async () => (await toy.page.$eval('#link', (i) => i.value)) || undefined);
+
+// Presses a control by its accessible name, with the mouse or a finger. A
+// finger put down again straight after it was lifted is taken by Chromium
+// for half of a double tap, and its tap gives no click: a hand is slower,
+// and taps again when nothing came of it.
+export async function press(toy, name) {
+  const control = await toy.page.waitForSelector(`::-p-aria(${JSON.stringify(name)})`, {visible: true});
+  if (!toy.page.viewport()?.hasTouch) return control.click();
+  await control.evaluate((c) => {
+    c.clicked = false;
+    c.addEventListener('click', () => { c.clicked = true; }, {once: true});
+  });
+  for (let taps = 0; taps < 3; taps++) {
+    await sleep(400);
+    await control.tap();
+    const clicked = await until(`a click from the tap on "${name}"`, async () =>
+      (await control.evaluate((c) => c.clicked)) || undefined, 2).catch(() => false);
+    if (clicked) return;
+  }
+  throw new Error(`three taps on "${name}" gave no click`);
+}
+
+// The picture `file` chosen on the page and the toy running with the
+// frame it made: that frame's bytes as "Save picture" gives them, and its
+// link as "Share link" shows it.
+export async function frameOf(toy, file, scratch) {
+  const {starts} = await pageState(toy.page);
+  await choosePicture(toy, file);
+  await restarted(toy, starts);
+  const bytes = await saved(toy, scratch);
+  await press(toy, 'Share link');
+  return {bytes, link: await shownLink(toy)};
+}

@@ -13,9 +13,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
 
-import {NativeFrames, decodePng, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep, startBrowser,
-        startServer, stopAll, until} from './harness.mjs';
-import {build, choosePicture, click, data, ended, endedAfter, endsWithEsc, env, fliesAlong, holdMs, laptop, phone,
+import {NativeFrames, choosePicture, decodePng, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep,
+        startBrowser, startServer, stopAll, until} from './harness.mjs';
+import {build, click, data, ended, endedAfter, endsWithEsc, env, fliesAlong, holdMs, laptop, phone,
         picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 // The canvas square and as large as the screen lets it be, up to the

@@ -39,31 +39,48 @@ export function picturesFolder(scratch, change) {
 
 // The page served as built, or with other pictures: `change` gets a copy of
 // the pictures' folder; they are packed anew beside a copy of the page.
-// `run` gets the toy, the native frames, the server, a scratch folder, and
-// the folder served.
-export async function withToy(run, change, viewport = undefined) {
+// Opened on a screen of `viewport`: {toy, native, server, scratch, dir},
+// the toy, the native frames, the server, a scratch folder and the folder
+// served; and stop(), which ends them all.
+export async function startToy(change, viewport = undefined) {
   let dir = build;
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
-  if (change) {
-    dir = path.join(scratch, 'page');
-    fs.cpSync(build, dir, {recursive: true});
-    const pictures = picturesFolder(scratch, change);
-    const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
-    for (const f of fs.readdirSync(dir).filter((f) => f.endsWith('.bmp.zlib'))) fs.rmSync(path.join(dir, f));
-    execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
-  }
-  const server = await startServer(dir);
-  const chromium = await startBrowser();
-  const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
+  const stops = [() => fs.rmSync(scratch, {recursive: true, force: true})];
+  const stop = async () => {
+    for (const s of stops.reverse()) await s();
+  };
   try {
+    if (change) {
+      dir = path.join(scratch, 'page');
+      fs.cpSync(build, dir, {recursive: true});
+      const pictures = picturesFolder(scratch, change);
+      const bmps = fs.readdirSync(pictures).filter(isPicture).map((f) => path.join(pictures, f));
+      for (const f of fs.readdirSync(dir).filter((f) => f.endsWith('.bmp.zlib'))) fs.rmSync(path.join(dir, f));
+      execFileSync(env('BALLTOY_PACK_PICTURES'), [dir, ...bmps]);
+    }
+    const server = await startServer(dir);
+    stops.push(() => server.stop());
+    const chromium = await startBrowser();
+    stops.push(() => chromium.stop());
+    const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
+    stops.push(() => native.stop());
     const toy = await openToy(chromium.browser, server.url, undefined, viewport);
+    return {toy, native, server, scratch, dir, stop};
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+}
+
+// `run` given the toy, the native frames, the server, a scratch folder and
+// the folder served (startToy's), and everything stopped after it.
+export async function withToy(run, change, viewport = undefined) {
+  const {toy, native, server, scratch, dir, stop} = await startToy(change, viewport);
+  try {
     await run(toy, native, server, scratch, dir);
     assert.deepEqual(toy.errors, [], 'the page threw');
   } finally {
-    native.stop();
-    await chromium.stop();
-    server.stop();
-    fs.rmSync(scratch, {recursive: true, force: true});
+    await stop();
   }
 }
 
@@ -155,9 +172,3 @@ export function scratchFile(scratch, name, bytes) {
   fs.writeFileSync(f, bytes);
   return f;
 }
-
-// The page's own control for a frame picture, given a file.
-export async function choosePicture(toy, file) {
-  await (await toy.page.$('#picture')).uploadFile(file);
-}
-
