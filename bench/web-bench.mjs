@@ -8,16 +8,18 @@
 // the page loads before its first frame, raw and gzipped; that first frame
 // on a slow link (a weak mobile connection), the cache off; and on a
 // phone's screen, from a phone camera's photo of a maze on paper (12
-// megapixels, tests/web/paper_photo.mjs) chosen to the toy running with it
-// as its frame, its lines made walls, at the machine's speed and with the
-// CPU slowed four times as Chromium's emulation slows it.
+// megapixels, a sheet on a table at an angle, tests/web/paper_photo.mjs)
+// chosen to the toy running with it as its frame, with "Dark lines are
+// walls" ticked and unticked in turn, and the one's time over the other's,
+// at the machine's speed and with the CPU slowed four times as Chromium's
+// emulation slows it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import {openToy, pointTo, servedSize, sleep, startBrowser, startServer, until, untilFirstFrame} from '../tests/web/harness.mjs';
-import {photograph} from '../tests/web/paper_photo.mjs';
+import {benchScene, photograph} from '../tests/web/paper_photo.mjs';
 
 const [dir, delayBench] = process.argv.slice(2);
 if (!dir || !delayBench) {
@@ -60,13 +62,17 @@ function instrument() {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
-const photos = 3;
+const photos = 5;
 
 const slowdown = 4;
 
-// From the photo chosen to the toy's next first frame with it, in ms.
-async function photoToRunning(toy, file) {
-  await toy.page.evaluate(() => {
+// From the photo chosen to the toy's next first frame with it, in ms,
+// "Dark lines are walls" ticked or not.
+async function photoToRunning(toy, file, dark) {
+  await toy.page.evaluate((dark) => {
+    const box = document.getElementById('dark');
+    box.checked = dark;
+    box.dataset.set = 'yes';
     window.chosenAt = null;
     window.runningAt = null;
     document.getElementById('picture').addEventListener('change', () => { window.chosenAt = performance.now(); },
@@ -78,7 +84,7 @@ async function photoToRunning(toy, file) {
         observer.disconnect();
       }
     }).observe(document.getElementById('status'), {childList: true});
-  });
+  }, dark);
   await (await toy.page.$('#picture')).uploadFile(file);
   return until('the toy running with the photo', () => toy.page.evaluate(() =>
     (window.runningAt === null ? undefined : window.runningAt - window.chosenAt)));
@@ -124,12 +130,16 @@ try {
   await until('the toy running on the phone', () => onPhone.page.evaluate(() =>
     (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-bench-'));
-  const file = photograph(path.join(scratch, 'maze.jpg'));
+  const file = path.join(scratch, 'maze.jpg');
+  photograph(benchScene, file);
   const cdp = await onPhone.page.createCDPSession();
   for (const rate of [1, slowdown]) {
     await cdp.send('Emulation.setCPUThrottlingRate', {rate});
-    figures.photo[rate] = [];
-    for (let i = 0; i < photos; i++) figures.photo[rate].push(await photoToRunning(onPhone, file));
+    figures.photo[rate] = {plain: [], dark: []};
+    for (let i = 0; i < photos; i++) {  // in turn, so that the machine's own changes fall on both
+      figures.photo[rate].plain.push(await photoToRunning(onPhone, file, false));
+      figures.photo[rate].dark.push(await photoToRunning(onPhone, file, true));
+    }
   }
   fs.rmSync(scratch, {recursive: true, force: true});
 } finally {
@@ -149,9 +159,11 @@ line('native: the count alone (median of 5)', `${count.toFixed(2)} ms`);
 line('wasm work a pass / native count alone', (figures.work / count).toFixed(2));
 line(`first frame at ${slowLink.downKbps / 1000} Mbit/s, ${slowLink.latencyMs} ms latency`,
      `${figures.slow.map((ms) => ms.toFixed(0)).join(', ')} ms (${slowLoads} loads, cache off)`);
-for (const [rate, times] of Object.entries(figures.photo)) {
-  line(`a 12-megapixel photo chosen to the toy running${rate > 1 ? `, CPU / ${rate}` : ''}`,
-       `${times.map((ms) => ms.toFixed(0)).join(', ')} ms (${photos} times, on a phone's screen)`);
+for (const [rate, {plain, dark}] of Object.entries(figures.photo)) {
+  const cpu = rate > 1 ? `, CPU / ${rate}` : '', ms = (times) => times.map((t) => t.toFixed(0)).join(', ');
+  line(`a 12-megapixel photo to the toy running${cpu}`, `${ms(plain)} ms (median ${median(plain).toFixed(0)})`);
+  line(`  with "Dark lines are walls"${cpu}`, `${ms(dark)} ms (median ${median(dark).toFixed(0)})`);
+  line(`  the one over the other${cpu}`, (median(dark) / median(plain)).toFixed(2));
 }
 const number = (n) => n.toLocaleString('en');
 let total = [0, 0];

@@ -6,6 +6,8 @@
 #   docs/web.png      the web page in headless Chromium, aimed the same way
 #   docs/web-phone.png the same on a phone's screen, aimed by a finger
 #   docs/web-drawing.png walls drawn with a finger on a phone's screen
+#   docs/web-photo.png a phone's photo of a maze on paper, at an angle, and
+#                     the frame the page made of it
 # Needs the test build and the web build (./test.sh makes both); run from anywhere.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +27,8 @@ node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-phone.png" "$aim_x" "$
 echo "wrote docs/web-phone.png"
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-drawing.png" "$aim_x" "$aim_y" drawing
 echo "wrote docs/web-drawing.png"
+node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-photo.png" "$aim_x" "$aim_y" photo
+echo "wrote docs/web-photo.png"
 
 # The window's screenshot, on a private Xvfb at depth 24.
 "$top/scripts/with-xvfb.sh" 24 sh -c '

@@ -2,9 +2,17 @@
 // the toy's pixel (X, Y), the whole page as a person sees it; on a desktop
 // browser's window, or with `phone` on a phone's screen, aimed by a finger;
 // or with `drawing`, on a phone's screen, walls being drawn by a finger
-// through (X, Y).
-//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone|drawing]
-import {openToy, placeCanvas, pointTo, shownAt, sleep, startBrowser, startServer, until} from '../tests/web/harness.mjs';
+// through (X, Y); or with `photo`, a phone's photo of a maze on paper taken
+// at an angle (tests/web/paper_photo.mjs) beside the frame it became.
+//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone|drawing|photo]
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {frameOf, openToy, placeCanvas, pointTo, shownAt, sleep, startBrowser, startServer,
+        until} from '../tests/web/harness.mjs';
+import {benchScene, photograph} from '../tests/web/paper_photo.mjs';
 
 const [dir, out, x, y, screen] = process.argv.slice(2);
 const onPhone = screen === 'phone' || screen === 'drawing';
@@ -24,7 +32,21 @@ const chromium = await startBrowser();
 try {
   const toy = await openToy(chromium.browser, server.url, undefined, viewport);
   await until('the toy running', () => toy.page.evaluate(() => (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
-  if (screen === 'drawing') {
+  if (screen === 'photo') {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-picture-'));
+    try {
+      const photo = path.join(scratch, 'maze.jpg'), canvas = path.join(scratch, 'canvas.png');
+      photograph(benchScene, photo);
+      await frameOf(toy, photo, scratch);
+      await pointTo(toy, Number(x), Number(y));
+      await sleep(500);
+      await (await toy.page.$('#canvas')).screenshot({path: canvas});
+      execFileSync('convert', ['(', photo, '-auto-orient', '-resize', 'x480', ')', '(', '-size', '16x480', 'xc:white', ')',
+                               canvas, '+append', '-depth', '8', '-strip', out]);
+    } finally {
+      fs.rmSync(scratch, {recursive: true, force: true});
+    }
+  } else if (screen === 'drawing') {
     await (await toy.page.$('::-p-aria("Draw walls")')).tap();
     await until('the drawing', () => toy.page.evaluate(() => (document.getElementById('drawing').hidden ? undefined : true)));
     await placeCanvas(toy);
@@ -37,8 +59,10 @@ try {
   } else {
     await pointTo(toy, Number(x), Number(y));
   }
-  await sleep(500);  // a few frames
-  await toy.page.screenshot({path: out, fullPage: !onPhone});
+  if (screen !== 'photo') {
+    await sleep(500);  // a few frames
+    await toy.page.screenshot({path: out, fullPage: !onPhone});
+  }
 } finally {
   await chromium.stop();
   server.stop();
