@@ -10,9 +10,9 @@
 // phone's screen, from a phone camera's photo of a maze on paper (12
 // megapixels, a sheet on a table at an angle, tests/web/paper_photo.mjs)
 // chosen to the toy running with it as its frame, with "Dark lines are
-// walls" ticked and unticked in turn, and the one's time over the other's,
-// at the machine's speed and with the CPU slowed four times as Chromium's
-// emulation slows it.
+// walls" ticked and unticked in turn, each in a page opened afresh, and the
+// one's time over the other's (medians), at the machine's speed and with
+// the CPU slowed four times as Chromium's emulation slows it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -67,8 +67,16 @@ const photos = 5;
 const slowdown = 4;
 
 // From the photo chosen to the toy's next first frame with it, in ms,
-// "Dark lines are walls" ticked or not.
-async function photoToRunning(toy, file, dark) {
+// "Dark lines are walls" ticked or not, the CPU slowed `rate` times: on a
+// phone's screen, in a page opened afresh for it, as a person opens the
+// page and chooses a photo (and so that one run's garbage is not another's
+// to collect).
+async function photoToRunning(browser, url, file, dark, rate) {
+  const toy = await openToy(browser, url, undefined, phone);
+  await until('the toy running on the phone', () => toy.page.evaluate(() =>
+    (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
+  const cdp = await toy.page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate});
   await toy.page.evaluate((dark) => {
     const box = document.getElementById('dark');
     box.checked = dark;
@@ -86,8 +94,10 @@ async function photoToRunning(toy, file, dark) {
     }).observe(document.getElementById('status'), {childList: true});
   }, dark);
   await (await toy.page.$('#picture')).uploadFile(file);
-  return until('the toy running with the photo', () => toy.page.evaluate(() =>
+  const ms = await until('the toy running with the photo', () => toy.page.evaluate(() =>
     (window.runningAt === null ? undefined : window.runningAt - window.chosenAt)));
+  await toy.page.close();
+  return ms;
 }
 
 function nativeCountMs() {
@@ -125,20 +135,15 @@ try {
     figures.slow.push(load.ms);
     figures.files = load.files;
   }
-  const onPhone = await openToy(chromium.browser, server.url, undefined, phone);
   figures.photo = {};
-  await until('the toy running on the phone', () => onPhone.page.evaluate(() =>
-    (document.getElementById('status').textContent === 'Running.' ? true : undefined)));
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-bench-'));
   const file = path.join(scratch, 'maze.jpg');
   photograph(benchScene, file);
-  const cdp = await onPhone.page.createCDPSession();
   for (const rate of [1, slowdown]) {
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate});
     figures.photo[rate] = {plain: [], dark: []};
     for (let i = 0; i < photos; i++) {  // in turn, so that the machine's own changes fall on both
-      figures.photo[rate].plain.push(await photoToRunning(onPhone, file, false));
-      figures.photo[rate].dark.push(await photoToRunning(onPhone, file, true));
+      figures.photo[rate].plain.push(await photoToRunning(chromium.browser, server.url, file, false, rate));
+      figures.photo[rate].dark.push(await photoToRunning(chromium.browser, server.url, file, true, rate));
     }
   }
   fs.rmSync(scratch, {recursive: true, force: true});

@@ -142,6 +142,7 @@ function onWhite(picture) {
 // found and straightened.
 export async function framePicture({name, bytes}, {darkLines}) {
   if (isBmp(bytes)) return {name, bytes};
+  const lines = darkLines && import('./photo.js');  // loaded while the picture is decoded
   let image;
   try {
     image = await decoded(bytes, darkLines && workingSide);
@@ -149,6 +150,6 @@ export async function framePicture({name, bytes}, {darkLines}) {
     return {name, bytes};
   }
   if (!darkLines) return {name, bytes: encode(onWhite(fitted(pixelsOf(image))))};
-  const {linesAsWalls} = await import('./photo.js');
+  const {linesAsWalls} = await lines;
   return {name, bytes: encode(linesAsWalls(onWhite(pixelsOf(image, workingSide)), windowSide, {photo: isPhoto(bytes)}))};
 }

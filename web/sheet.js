@@ -10,7 +10,7 @@
 import {closed} from './closing.js';
 
 // The photo is looked at in cells, this many along its larger side.
-const cellsAlong = 400;
+const cellsAlong = 300;
 // Dark lines up to twice this share of the larger side are taken out.
 const lineShare = 0.012;
 // An edge lies at most this far from its side of the photo (degrees). It
