@@ -65,7 +65,8 @@ const seen = {scale: 10.9};  // the whole sheet in the photo, a margin of table 
 // Close enough that the sheet fills the photo, its maze's outer wall near the photo's edges.
 const close = {scale: 14.8, view: 'photo', maze: {cells: [8, 5], margin: 18, seed: 4}};
 export const scenes = {
-  'close': scene({...close, place: {scale: close.scale}, pens: ['felt', 'liner']}),
+  'close, the maze closed all round': scene({...close, place: {scale: close.scale}, pens: ['felt', 'liner'],
+                                             maze: {...close.maze, closed: true}}),
   'close, squared paper': scene({...close, place: {scale: close.scale}, ruling: 'squared', pens: ['felt', 'pencil'],
                                  shadow: true}),
   'close, lined paper': scene({...close, place: {scale: close.scale, at: [0.49, 0.51]}, ruling: 'lined',
@@ -126,8 +127,8 @@ function squareFrom(corners) {
 // A maze of cells [columns, rows] inside the sheet's margin (mm), made by
 // a random depth-first walk: its walls joined into straight runs, from one
 // grid point to another, in mm, each with its pen; the outer wall open at
-// its entrance and its exit.
-function maze(sheet, {cells: [cols, rows], margin, seed}, penNames) {
+// its entrance and its exit, or `closed` all round.
+function maze(sheet, {cells: [cols, rows], margin, seed, closed: shut = false}, penNames) {
   const next = random(seed), open = new Set(), seenCells = new Set([0]), stack = [0];
   while (stack.length) {
     const cell = stack.at(-1), x = cell % cols, y = Math.floor(cell / cols);
@@ -141,8 +142,8 @@ function maze(sheet, {cells: [cols, rows], margin, seed}, penNames) {
   }
   const closed = (a, b) => !open.has(`${Math.min(a, b)} ${Math.max(a, b)}`);
   // Unit walls along rows (horizontal, at grid line y) and columns.
-  const across = (gx, gy) => (gy === 0 ? gx !== 0 : gy === rows ? gx !== cols - 1
-                                                                : closed((gy - 1) * cols + gx, gy * cols + gx));
+  const across = (gx, gy) => (gy === 0 ? shut || gx !== 0 : gy === rows ? shut || gx !== cols - 1
+                                                                        : closed((gy - 1) * cols + gx, gy * cols + gx));
   const down = (gx, gy) => gx === 0 || gx === cols || closed(gy * cols + gx - 1, gy * cols + gx);
   const runs = [];
   for (let gy = 0; gy <= rows; gy++) {
