@@ -170,6 +170,20 @@ async function drawsWalls(toy, native, scratch, finger) {
   });
 }
 
+// The ball aimed at `aim` and released, flying on the path `native`'s
+// rules give (one that turns twice at least), and "Share link" pressed:
+// the path's turns.
+async function thrownAndShared(toy, native, aim) {
+  const turns = await native.turns(...aim, 3000);
+  assert.ok(turns.length >= 2, `this aim should turn the ball more than ${turns.length} times`);
+  await pointTo(toy, ...aim);
+  await shows(toy, await native.aim([aim]), 'the ball aimed');
+  await click(toy.page);
+  await fliesAlong(toy, native, aim);
+  await press(toy, 'Share link');
+  return turns;
+}
+
 // Bad links: what each one is, and what the page must say of it.
 function zlibLink(bytes) {
   return zlib.deflateSync(bytes).toString('base64url');
@@ -279,13 +293,7 @@ const cases = {
     const bytes = await playDrawn(toy, scratch);
     const aim = [420, 215];
     await framed(scratch, bytes, async (drawnNative) => {
-      const turns = await drawnNative.turns(...aim, 3000);
-      assert.ok(turns.length >= 2, `this aim should turn the ball more than ${turns.length} times`);
-      await pointTo(toy, ...aim);
-      await shows(toy, await drawnNative.aim([aim]), 'the ball aimed over the drawn frame');
-      await click(toy.page);
-      await fliesAlong(toy, drawnNative, aim);
-      await press(toy, 'Share link');
+      const turns = await thrownAndShared(toy, drawnNative, aim);
       const shared = await shownLink(toy);
       assert.ok(shared.length <= 1000, `the throw's link is ${shared.length} characters long`);
 
@@ -324,14 +332,7 @@ const cases = {
     assert.deepEqual(plain.errors, []);
     await plain.page.close();
 
-    const aim = [95, 330];
-    const turns = await native.turns(...aim, 3000);
-    assert.ok(turns.length >= 2, `this aim should turn the ball more than ${turns.length} times`);
-    await pointTo(toy, ...aim);
-    await shows(toy, await native.aim([aim]), 'the ball aimed');
-    await click(toy.page);
-    await fliesAlong(toy, native, aim);
-    await press(toy, 'Share link');
+    const aim = [95, 330], turns = await thrownAndShared(toy, native, aim);
     const thrown = await until('the link with the throw', async () => {
       const shown = await toy.page.$eval('#link', (i) => i.value);
       return shown !== untouched ? shown : undefined;
