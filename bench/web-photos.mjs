@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {frameOf, openToy, startBrowser, startServer, stopAll, until} from '../tests/web/harness.mjs';
-import {decode} from '../web/bmp.js';
+import {decode} from '../web/page/bmp.js';
 import {judged, photograph, scenes} from '../tests/web/paper_photo.mjs';
 
 const dirs = process.argv.slice(2);

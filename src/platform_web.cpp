@@ -29,7 +29,7 @@ void hold_end_signals() {}
 void end_on_signals(void (* /*end*/)()) {}
 
 // The page links a frame picture the person chose, under the name it had,
-// into the working directory as the picture looked for (web/toy.js).
+// into the working directory as the picture looked for (web/page/toy.js).
 std::string own_picture_name(const std::filesystem::path &path)
 {
     std::error_code error;
@@ -39,7 +39,7 @@ std::string own_picture_name(const std::filesystem::path &path)
 
 // For the page, which draws on a frame picture, saves it and shares it: the
 // picture file at `from`, read as start-up reads it, written to `to` in the
-// reader's plain form (web/bmp.js reads it). "" once written, or why the
+// reader's plain form (web/page/bmp.js reads it). "" once written, or why the
 // picture is refused. Called while the toy is not running.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *plain_picture_file(const char *from, const char *to)
 {

@@ -9,6 +9,7 @@ include(cmake/built-library.cmake)
 built_library()
 target_sources(balltoy PRIVATE src/platform_web.cpp)
 set(web_dir ${PROJECT_SOURCE_DIR}/web)
+set(page_dir ${web_dir}/page)  # the page's own files; web_dir holds the build's helpers
 
 # Built for size: the page is downloaded before it can show anything. The
 # library is LLVM bitcode too (web/allegro), so the link sees the whole
@@ -83,7 +84,7 @@ add_custom_command(OUTPUT ${web_pictures}
 add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
-configure_file(${web_dir}/index.html.in index.html @ONLY)
+configure_file(${page_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
 set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
@@ -96,9 +97,9 @@ configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 
 # The page's scripts, as they are: plain ES modules, one a concern (page.js says which).
 set(web_modules page toy picture photo sheet closing drawing pen sharing link coder bmp)
-list(TRANSFORM web_modules PREPEND ${web_dir}/)
+list(TRANSFORM web_modules PREPEND ${page_dir}/)
 list(TRANSFORM web_modules APPEND .js)
-set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web_dir}/page.css ${web_modules} $<TARGET_FILE:balltoy>
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${page_dir}/page.css ${web_modules} $<TARGET_FILE:balltoy>
               $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
               ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
 list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
@@ -111,7 +112,7 @@ set(web_texts ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/NO
 # comes after those targets and is written afresh on every build (only
 # when its text changes: configure_file).
 add_custom_target(web_service_worker ALL
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web_dir}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${page_dir}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
           "-DFILES=${web_files}" -P ${web_dir}/service-worker.cmake
   BYPRODUCTS sw.js VERBATIM)
 add_dependencies(web_service_worker balltoy web_pictures)

@@ -17,7 +17,7 @@ import zlib from 'node:zlib';
 
 import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, readCanvas, restarted, saved,
         shownAt, shownLink, stopAll, until} from './harness.mjs';
-import * as link from '../../web/link.js';
+import * as link from '../../web/page/link.js';
 import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});

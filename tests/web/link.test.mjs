@@ -8,10 +8,10 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {decode, encode} from '../../web/bmp.js';
-import * as coder from '../../web/coder.js';
-import * as link from '../../web/link.js';
-import {fewestPoints, redrawn} from '../../web/pen.js';
+import {decode, encode} from '../../web/page/bmp.js';
+import * as coder from '../../web/page/coder.js';
+import * as link from '../../web/page/link.js';
+import {fewestPoints, redrawn} from '../../web/page/pen.js';
 
 globalThis.location = new URL('https://balltoy.example.org/play/');
 

@@ -15,7 +15,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {frameOf, openToy, restarted, saved, stopAll} from './harness.mjs';
-import {decode} from '../../web/bmp.js';
+import {decode} from '../../web/page/bmp.js';
 import {judged, photograph, scenes} from './paper_photo.mjs';
 import {running, startToy} from './toy_cases.mjs';
 

@@ -1,6 +1,6 @@
 /* The web platform's drivers, for programs that name them; and what a
  * program's page and this platform rely on of each other, written here once
- * (the toy's page is web/index.html.in, its side of this web/toy.js).
+ * (the toy's page is web/page/index.html.in, its side of this web/page/toy.js).
  *
  * The page gives the program:
  * - A <canvas id="canvas"> (WEB_CANVAS, aintweb.h), shown at any CSS size

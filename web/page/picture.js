@@ -4,7 +4,7 @@
 // and the program says why it cannot use it. Any other picture is decoded
 // with the values its file holds (no colour management: a PNG's gamma or
 // profile would turn a near-black into black, that is a wall), and written
-// in the page's form of BMP (web/bmp.js).
+// in the page's form of BMP (web/page/bmp.js).
 import {encode} from './bmp.js';
 
 export const windowSide = 480;  // the program's window: a larger picture is fitted into it

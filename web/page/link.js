@@ -3,7 +3,7 @@
 // 4648, section 5, no padding) of one of these, told apart by their first
 // byte:
 // - a zlib stream (RFC 1950, whose first byte's low four bits are 8) of
-//   the picture in the page's form of BMP (web/bmp.js): any picture;
+//   the picture in the page's form of BMP (web/page/bmp.js): any picture;
 // - 1: strokes drawn over the toy's own frame, which the CRC-32 of that
 //   frame in the page's form names, and the throw, if any;
 // - 2: a two-colour picture, black and one other colour, its pixels coded

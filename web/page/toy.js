@@ -91,7 +91,7 @@ export async function load() {
 }
 
 // The toy's own frame picture as the program's reader reads it, in the
-// page's form of BMP (web/bmp.js): {bytes} or {why}.
+// page's form of BMP (web/page/bmp.js): {bytes} or {why}.
 export const ownFramePlain = () => ownPlain;
 
 // A shared throw is made this long after the first frame: time to see it aimed.
@@ -186,7 +186,7 @@ function plainOf(file) {
 }
 
 // The frame picture the program starts with, as the program's own reader
-// reads it, in the page's form of BMP (web/bmp.js): {bytes} or {why}.
+// reads it, in the page's form of BMP (web/page/bmp.js): {bytes} or {why}.
 export const plainFrame = () => plain;
 
 // The toy pixel the pointer was on as the latest start's ball was
