@@ -11,7 +11,7 @@ set -eu
 packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip nsis"
-web="emscripten patch zip"
+web="emscripten patch zip terser node-qrcode-generator"
 # The ARM packages run emulated, installed beside this machine's own
 # libraries: the library's arm64 and armhf runtimes, and what the programs
 # link; the ARM binutils and elfutils to read the programs' instructions.
@@ -40,7 +40,7 @@ test)
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
     packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's
-    packages="$packages $web $web_test"
+    packages="$packages $web $web_test zbar-tools"
     packages="$packages $arm"
     packages="$packages $debian autopkgtest"  # the source package's, and its installed program's test
     ;;

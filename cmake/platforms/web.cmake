@@ -84,22 +84,48 @@ add_custom_command(OUTPUT ${web_pictures}
 add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
 set(BALLTOY_WEB_ICON balltoy_icon.png)
+# The page in English as it is first shown, its words from the English table.
+include(${web_dir}/words.cmake)
+set(BALLTOY_WEB_LANGUAGE en)
+page_words(${page_dir}/words ${BALLTOY_WEB_LANGUAGE})
 configure_file(${page_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
 set(web_icons data/balltoy_icon_192.png data/balltoy_icon_512.png)
 
-# The notices of what the program holds besides the toy: the library's
+# The notices of what the page holds besides the toy: the library's
 # licence from its source (scripts/build-web.sh installs it beside the
-# library), and Debian's copyright file for emscripten's run-time.
+# library), Debian's copyright file for emscripten's run-time, and that
+# for the QR code generator.
 read_notice(EMSCRIPTEN_COPYRIGHT copyright /usr/share/doc/emscripten)
+read_notice(QRCODE_COPYRIGHT copyright /usr/share/doc/node-qrcode-generator)
 configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 
-# The page's scripts, as they are: plain ES modules, one a concern (page.js says which).
-set(web_modules page toy picture photo sheet closing drawing pen sharing link coder bmp)
-list(TRANSFORM web_modules PREPEND ${page_dir}/)
-list(TRANSFORM web_modules APPEND .js)
-set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${page_dir}/page.css ${web_modules} $<TARGET_FILE:balltoy>
+# The page's scripts: plain ES modules, one a concern (page.js says which),
+# and Debian's QR code generator (a plain script) made one; all of them
+# and the program's own JavaScript shortened for the download by Debian's
+# terser, which runs on Debian's JavaScript modules.
+find_program(TERSER terser REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/scripts)
+set(terser ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} --compress --mangle)
+set(qrcode_script /usr/share/javascript/qrcode-generator/qrcode.js)
+set(web_scripts ${CMAKE_CURRENT_BINARY_DIR}/scripts/qrcode.js ${CMAKE_CURRENT_BINARY_DIR}/scripts/balltoy.js)
+add_custom_command(OUTPUT scripts/qrcode.js
+  COMMAND sh -c "{ cat \"$0\"; echo 'export default qrcode;'; } > scripts/qrcode-module.js" ${qrcode_script}
+  COMMAND ${terser} --module --output scripts/qrcode.js scripts/qrcode-module.js
+  DEPENDS ${qrcode_script} VERBATIM)
+add_custom_command(OUTPUT scripts/balltoy.js
+  COMMAND ${terser} --output scripts/balltoy.js $<TARGET_FILE:balltoy>
+  DEPENDS balltoy VERBATIM)
+foreach(module page toy words picture photo sheet closing drawing pen sharing link coder bmp qr mazes)
+  add_custom_command(OUTPUT scripts/${module}.js
+    COMMAND ${terser} --module --output scripts/${module}.js ${page_dir}/${module}.js
+    DEPENDS ${page_dir}/${module}.js VERBATIM)
+  list(APPEND web_scripts ${CMAKE_CURRENT_BINARY_DIR}/scripts/${module}.js)
+endforeach()
+add_custom_target(web_scripts ALL DEPENDS ${web_scripts})
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${page_dir}/page.css ${page_dir}/icons.svg ${web_scripts} ${BALLTOY_WEB_WORDS}
+              ${page_dir}/mazes.json
               $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
               ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)
 list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
@@ -115,10 +141,10 @@ add_custom_target(web_service_worker ALL
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${page_dir}/sw.js.in -DOUT=${CMAKE_CURRENT_BINARY_DIR}/sw.js
           "-DFILES=${web_files}" -P ${web_dir}/service-worker.cmake
   BYPRODUCTS sw.js VERBATIM)
-add_dependencies(web_service_worker balltoy web_pictures)
+add_dependencies(web_service_worker web_scripts web_pictures)
 
 install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
 
 # The zip: one folder, as `cmake --install` lays it out.
 include(cmake/zip.cmake)
-zip_target(balltoy-${PROJECT_VERSION}-web balltoy web_pictures web_service_worker)
+zip_target(balltoy-${PROJECT_VERSION}-web balltoy web_scripts web_pictures web_service_worker)

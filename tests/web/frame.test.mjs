@@ -138,10 +138,11 @@ async function drawsWalls(toy, native, scratch, finger) {
   await running(toy, native);
   await startDrawing(toy);
   const before = await readCanvas(toy.page);
+  const where = () => toy.page.evaluate(() => ({scrolled: [scrollX, scrollY], zoom: visualViewport.scale}));
+  const still = await where();
   const first = await drag(toy, [[150, 250], [250, 250], [250, 350]], finger);
   drawnAlong(before, await readCanvas(toy.page), first, medium);
-  const page = await toy.page.evaluate(() => ({scrolled: scrollX || scrollY, zoom: visualViewport.scale}));
-  assert.deepEqual(page, {scrolled: 0, zoom: 1}, 'the drag moved the page');
+  assert.deepEqual(await where(), {...still, zoom: 1}, 'the drag moved the page');
   await press(toy, 'Undo');
   await until('the stroke taken back', async () => (await readCanvas(toy.page)).equals(before) || undefined);
 

@@ -139,11 +139,14 @@ export async function startBrowser() {
   };
 }
 
+// A desktop browser's window, as the page is shown unless a test asks for another.
+export const desktop = {width: 1280, height: 800};
+
 // The toy's page, loaded (in `page` if given) on a screen of `viewport`
 // (puppeteer's: a size, deviceScaleFactor, isMobile, hasTouch), with its
 // errors, what its security policy refused, and the addresses it asked for
 // collected; the canvas's place.
-export async function openToy(browser, url, page = undefined, viewport = {width: 640, height: 640}) {
+export async function openToy(browser, url, page = undefined, viewport = desktop) {
   page ??= await browser.newPage();
   await page.setViewport(viewport);
   const errors = [], requests = [];
@@ -159,10 +162,13 @@ export async function openToy(browser, url, page = undefined, viewport = {width:
 }
 
 // Where the canvas is shown, in CSS pixels, and how large: again after the
-// screen has turned.
+// screen has turned. Scrolled into view first, as a person brings it back
+// into view to aim or draw.
 export async function placeCanvas(toy) {
   toy.canvas = await toy.page.evaluate(() => {
-    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    const c = document.getElementById('canvas');
+    c.scrollIntoView({block: 'nearest'});
+    const r = c.getBoundingClientRect();
     return {x: r.left, y: r.top, width: r.width, height: r.height, scale: r.width / c.width};
   });
 }
@@ -202,7 +208,8 @@ export async function untilFirstFrame(browser, url, link = undefined) {
     });
     await page.goto(url, {waitUntil: 'domcontentloaded'});
     const first = await until('the first frame', () => page.evaluate(() => window.firstFrame), 120);
-    const files = first.loaded.map((u) => new URL(u).pathname.replace(/^\//, '') || 'index.html');
+    // a file once, however many of its parts were asked for (icons.svg#name)
+    const files = [...new Set(first.loaded.map((u) => new URL(u).pathname.replace(/^\//, '') || 'index.html'))];
     return {ms: first.ms, files};
   } finally {
     await page.close();

@@ -5,6 +5,7 @@
 //   node [--test-name-pattern=CASE] link.test.mjs
 //   BALLTOY_LINK_FUZZ_CASES=N [BALLTOY_LINK_FUZZ_SEED=S] node --test-name-pattern=fuzzed link.test.mjs
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import {describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
@@ -12,6 +13,9 @@ import {decode, encode} from '../../web/page/bmp.js';
 import * as coder from '../../web/page/coder.js';
 import * as link from '../../web/page/link.js';
 import {fewestPoints, redrawn} from '../../web/page/pen.js';
+
+// The page's words for a link's refusals, by their reason.
+const words = JSON.parse(fs.readFileSync(new URL('../../web/page/words/en.json', import.meta.url)));
 
 globalThis.location = new URL('https://balltoy.example.org/play/');
 
@@ -166,8 +170,8 @@ describe('links', () => {
 // A link the reader takes from anyone: made from each form's seeds, then
 // damaged or crafted as a hand would, its check made right again most of
 // the time, as a crafted link carries one. Each must give a frame within
-// the page's limits or the page's own refusal in words (a LinkError),
-// nothing else. Every case is the same for a seed: a failure names it.
+// the page's limits or the page's own refusal (a LinkError whose reason
+// the page's words say), nothing else. Every case is the same for a seed: a failure names it.
 describe('the reader, fuzzed', () => {
   const count = Number(process.env.BALLTOY_LINK_FUZZ_CASES ?? 3000), seed = Number(process.env.BALLTOY_LINK_FUZZ_SEED ?? 38);
   const next = random(seed);
@@ -228,9 +232,9 @@ describe('the reader, fuzzed', () => {
       try {
         got = await link.linkedFrame(hash, own);
       } catch (e) {
-        assert.ok(e instanceof link.LinkError && /^it[s ]/.test(e.message),
+        assert.ok(e instanceof link.LinkError && `link.${e.reason}` in words,
                   `case ${n}, ${hash.slice(0, 120)}: ${e.constructor.name}: ${e.message}`);
-        refusals.set(e.message, (refusals.get(e.message) ?? 0) + 1);
+        refusals.set(e.reason, (refusals.get(e.reason) ?? 0) + 1);
         continue;
       }
       frames++;

@@ -13,21 +13,21 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
 
-import {NativeFrames, choosePicture, decodePng, pageState, placeCanvas, pointTo, readCanvas, shownAt, sleep,
+import {NativeFrames, choosePicture, decodePng, pageState, placeCanvas, pointTo, press, readCanvas, shownAt, sleep,
         startBrowser, startServer, stopAll, until} from './harness.mjs';
 import {build, click, data, ended, endedAfter, endsWithEsc, env, fliesAlong, holdMs, laptop, phone,
         picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 // The canvas square and as large as the screen lets it be, up to the
 // window's 480 CSS pixels, with the lines below it in view and nothing to
-// scroll.
+// scroll sideways (the rest of the page, the mazes and the groups below the
+// play group, may lie below, to scroll to).
 async function fits(toy) {
   const l = await toy.page.evaluate(() => {
     const c = document.getElementById('canvas').getBoundingClientRect();
     return {width: c.width, height: c.height, left: c.left, bottom: c.bottom, innerWidth, innerHeight,
             linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
-            scrolls: document.documentElement.scrollHeight > innerHeight ||
-                     document.documentElement.scrollWidth > innerWidth};
+            scrolls: document.documentElement.scrollWidth > innerWidth};
   });
   const what = `a canvas of ${l.width} x ${l.height} on ${l.innerWidth} x ${l.innerHeight}`;
   assert.equal(l.width, l.height, `${what} is not square`);
@@ -36,7 +36,7 @@ async function fits(toy) {
   // As wide as the screen allows, or as tall, or leaving no room below the lines.
   assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.bottom >= l.innerHeight - l.left - 1 ||
             l.linesBottom >= l.innerHeight - l.left - 1, `${what} could be larger`);
-  assert.equal(l.scrolls, false, `${what}: the page scrolls`);
+  assert.equal(l.scrolls, false, `${what}: the page scrolls sideways`);
   await placeCanvas(toy);
   return l.width;
 }
@@ -90,21 +90,22 @@ function failsToStart(change, line) {
 }
 
 const cases = {
-  // The page as a person meets it: its title and icon, everything from its
-  // own server, nothing to scroll, the canvas unscaled.
+  // The page as a person meets it on a desktop: its title and icon,
+  // everything from its own server, nothing to scroll sideways, the canvas
+  // unscaled.
   page: () => withToy(async (toy, native) => {
     await running(toy, native);
     const page = await toy.page.evaluate(() => ({
       title: document.title,
       icon: document.querySelector('link[rel=icon]').href,
       canvas: [document.getElementById('canvas').clientWidth, document.getElementById('canvas').clientHeight],
-      scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+      scrolls: document.documentElement.scrollWidth > innerWidth,
     }));
     assert.equal(page.title, env('BALLTOY_TITLE'));
     const icon = Buffer.from(await (await fetch(page.icon)).arrayBuffer());
     assert.ok(icon.equals(fs.readFileSync(path.join(data, 'balltoy_icon.png'))), `${page.icon} is not the icon`);
     assert.deepEqual(page.canvas, [480, 480]);
-    assert.equal(page.scrolls, false, 'the page scrolls');
+    assert.equal(page.scrolls, false, 'the page scrolls sideways');
     const origin = new URL(toy.page.url()).origin;
     assert.deepEqual(toy.requests.filter((r) => new URL(r).origin !== origin), [], 'the page loads from elsewhere');
   }),
@@ -258,13 +259,13 @@ const cases = {
     await endsWithEsc(toy);
     assert.equal(await again(), true, 'no "Start again" once the toy has ended');
     assert.deepEqual(await keysPrevented(toy.page), [false, false, false], 'the ended toy keeps the keys');
-    await toy.page.tap('#again');
+    await press(toy, 'Start again');
     await running(toy, native);
     await placeCanvas(toy);
     const tapped = [140, 300];
     await toy.page.touchscreen.tap(shownAt(toy, ...tapped).x, shownAt(toy, ...tapped).y);
     await fliesAlong(toy, native, tapped);
-    await toy.page.tap('#end');  // a phone's Esc
+    await press(toy, 'End');  // a phone's Esc
     assert.equal((await ended(toy.page)).exitStatus, '0', 'main returned something else after "End"');
   }, undefined, phone),
 
@@ -301,7 +302,7 @@ const cases = {
       assert.ok(text.includes(from), `${file} holds no ${from}`);
       fs.writeFileSync(path.join(dir, file), text.replace(from, to));
     };
-    edit('index.html', '<title>', '<title>New build: ');
+    edit('index.html', '<html ', '<html data-build="new" ');  // a mark the page's words leave as it is
     edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
     await toy.page.reload({waitUntil: 'load'});
     let asked = Date.now();
@@ -325,7 +326,8 @@ const cases = {
       }
     });
     await toy.page.reload({waitUntil: 'load'});
-    assert.match(await toy.page.title(), /^New build: /, 'offline, the page is not the new build');
+    assert.equal(await toy.page.evaluate(() => document.documentElement.dataset.build), 'new',
+                 'offline, the page is not the new build');
     await running(toy, native);
     await pointTo(toy, 300, 160);
     await shows(toy, await native.aim([[300, 160]]), 'the ball aimed, offline');

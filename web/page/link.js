@@ -31,9 +31,17 @@ const largestPicture = plainSize(4096, 4096) + 3 * largestSide;
 const most = {strokes: 4096, points: 1 << 16, steps: 1 << 20};
 const zlibFirst = (byte) => (byte & 0x0f) === 8;
 
-// Why a link cannot be used, in words for a person: the only error the
-// link reader throws, whatever a link holds.
-export class LinkError extends Error {}
+// Why a link cannot be used: the only error the link reader throws,
+// whatever a link holds. Its reason names the words that say it
+// ("link." and the reason in the page's words), with the values they
+// need.
+export class LinkError extends Error {
+  constructor(reason, values = {}) {
+    super(reason);
+    this.reason = reason;
+    this.values = values;
+  }
+}
 const form = {own: 1, twoColour: 2, thrown: 3};
 
 const crcTable = Uint32Array.from({length: 256}, (_, n) => {
@@ -56,10 +64,10 @@ export function checked(body) {
   return out;
 }
 function unchecked(bytes) {
-  if (bytes.length < 5) throw new LinkError('it is cut short');
+  if (bytes.length < 5) throw new LinkError('cutShort');
   const body = bytes.subarray(0, bytes.length - 4);
   if (new DataView(bytes.buffer, bytes.byteOffset + body.length, 4).getUint32(0) !== crc32(body)) {
-    throw new LinkError('it is damaged or cut short');
+    throw new LinkError('damagedOrCutShort');
   }
   return body;
 }
@@ -141,19 +149,19 @@ function encodeStrokes(c, odds, strokes) {
 function decodeStrokes(c, odds, width, height) {
   const read = () => {
     const n = coder.decodeNumber(c, odds.number);
-    if (n === null) throw new LinkError('it is damaged');
+    if (n === null) throw new LinkError('damaged');
     return n;
   };
   const count = read(), strokes = [];
-  if (count > most.strokes) throw new LinkError('it holds more strokes than the page draws');
+  if (count > most.strokes) throw new LinkError('tooManyStrokes');
   let points = 0, steps = 0;
   const onPicture = ([x, y]) => {
-    if (x < 0 || y < 0 || x >= width || y >= height) throw new LinkError('its strokes run off the picture');
+    if (x < 0 || y < 0 || x >= width || y >= height) throw new LinkError('strokesOff');
   };
   for (let s = 0; s < count; s++) {
     const pen = read(), erasing = c.bit(odds.flag, 0) === 1, length = read() + 1;
-    if (pen >= penWidths.length) throw new LinkError('it draws with a pen the page does not have');
-    if ((points += length) > most.points) throw new LinkError('it holds more points than the page draws');
+    if (pen >= penWidths.length) throw new LinkError('unknownPen');
+    if ((points += length) > most.points) throw new LinkError('tooManyPoints');
     const stroke = {pen, erasing, points: [[read(), read()]]};
     onPicture(stroke.points[0]);
     for (let i = 1; i < length; i++) {
@@ -161,7 +169,7 @@ function decodeStrokes(c, odds, width, height) {
       const next = [x + coder.decodeSigned(c, odds.step[0][trend(stroke.points, i, 0)]),
                     y + coder.decodeSigned(c, odds.step[1][trend(stroke.points, i, 1)])];
       onPicture(next);
-      if ((steps += stepsOf(stroke.points[i - 1], next)) > most.steps) throw new LinkError('it draws more than the page does');
+      if ((steps += stepsOf(stroke.points[i - 1], next)) > most.steps) throw new LinkError('tooManySteps');
       stroke.points.push(next);
     }
     strokes.push(stroke);
@@ -176,7 +184,7 @@ function encodeThrow(c, odds, thrown) {
 function decodeThrow(c, odds) {
   if (!c.bit(odds.flag, 0)) return null;
   const [x, y] = [coder.decodeNumber(c, odds.number), coder.decodeNumber(c, odds.number)];
-  if (x === null || y === null) throw new LinkError('it is damaged');
+  if (x === null || y === null) throw new LinkError('damaged');
   return {x, y};
 }
 
@@ -261,7 +269,7 @@ async function inflated(deflated) {
   // Whatever the inflater finds wrong (its errors differ from browser to
   // browser, and from node's), the link is damaged.
   const read = () => reader.read().catch(() => {
-    throw new LinkError('it is damaged or cut short');
+    throw new LinkError('damagedOrCutShort');
   });
   try {
     for (;;) {
@@ -271,31 +279,31 @@ async function inflated(deflated) {
       got += value.length;
       if (got >= 54 && due === null) {
         const s = sides(new Uint8Array(await new Blob(chunks).arrayBuffer()));
-        if (!s) throw new LinkError('it holds no frame picture');
+        if (!s) throw new LinkError('noPicture');
         due = Math.min(plainSize(s.width, s.height), largestPicture);
       }
-      if (got > (due ?? largestPicture)) throw new LinkError('it holds more than a frame picture');
+      if (got > (due ?? largestPicture)) throw new LinkError('morePicture');
     }
   } catch (e) {
     reader.cancel().catch(() => {});
     throw e;
   }
   const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer());
-  if (due === null) throw new LinkError('it holds no frame picture');
-  if (bytes.length < due) throw new LinkError('it is cut short');
+  if (due === null) throw new LinkError('noPicture');
+  if (bytes.length < due) throw new LinkError('cutShort');
   return bytes;
 }
 
 // The coded part of form 1 or 2 read by `read(coder, odds)`.
 function decoded(body, read) {
   const c = new coder.Decoder(body.subarray(1)), got = read(c, fields());
-  if (c.cutShort()) throw new LinkError('it is cut short');
+  if (c.cutShort()) throw new LinkError('cutShort');
   return got;
 }
 
 function readOwn(body, own) {
   return decoded(body, (c, odds) => {
-    if (decodeWord(c, 32) !== (own && crc32(own.bytes))) throw new LinkError('it was drawn on a frame this page does not have');
+    if (decodeWord(c, 32) !== (own && crc32(own.bytes))) throw new LinkError('otherFrame');
     const strokes = decodeStrokes(c, odds, own.picture.width, own.picture.height);
     return {base: {own: true}, strokes, picture: redrawn(own.picture, strokes), thrown: decodeThrow(c, odds)};
   });
@@ -304,13 +312,13 @@ function readOwn(body, own) {
 function readTwoColour(body) {
   return decoded(body, (c, odds) => {
     const [width, height] = [coder.decodeNumber(c, odds.number), coder.decodeNumber(c, odds.number)];
-    if (width === null || height === null || !width || !height) throw new LinkError('it is damaged');
+    if (width === null || height === null || !width || !height) throw new LinkError('damaged');
     if (width > largestSide || height > largestSide || width * height > largestPixels) {
-      throw new LinkError(`it holds a picture of ${width} x ${height} pixels, larger than the toy takes`);
+      throw new LinkError('tooLarge', {width, height});
     }
     const white = c.bit(odds.flag, 0);
     const word = white ? 0xffffff : decodeWord(c, 24), bits = coder.decodeBits(c, width, height);
-    if (!bits) throw new LinkError('it is cut short');
+    if (!bits) throw new LinkError('cutShort');
     const base = pixelsOf({width, height, bits, other: [word >> 16, (word >> 8) & 0xff, word & 0xff]});
     const strokes = decodeStrokes(c, odds, width, height);
     return {base: {picture: base}, strokes, picture: strokes.length ? redrawn(base, strokes) : base,
@@ -319,7 +327,7 @@ function readTwoColour(body) {
 }
 
 async function readThrown(body) {
-  if (body.length < 5) throw new LinkError('it is cut short');
+  if (body.length < 5) throw new LinkError('cutShort');
   const v = new DataView(body.buffer, body.byteOffset, 5);
   return {base: null, strokes: [], bytes: await inflated(body.subarray(5)),
           thrown: {x: v.getUint16(1), y: v.getUint16(3)}};
@@ -330,17 +338,17 @@ async function readThrown(body) {
 // its bytes in the page's form), the base it was drawn on by the strokes
 // ({own: true}, {picture}, or null if the link does not say), and the
 // throw ({x, y}, or null). `own` is the toy's own frame: {bytes, picture},
-// in the page's form. Throws an Error saying why, in words for a person,
-// if the link cannot be used.
+// in the page's form. Throws a LinkError saying why if the link cannot be
+// used.
 export async function linkedFrame(hash, own) {
   const text = hash.slice(key.length);
-  if (!text) throw new LinkError('it holds no frame picture');
-  if (hash.length > longestLink) throw new LinkError('it is longer than any link the page makes');
-  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('it is not a frame link');
+  if (!text) throw new LinkError('noPicture');
+  if (hash.length > longestLink) throw new LinkError('tooLong');
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('notFrameLink');
   const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
   const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
   if (zlibFirst(bytes[0])) return {base: null, strokes: [], bytes: await inflated(bytes), thrown: null};
-  if (![form.own, form.twoColour, form.thrown].includes(bytes[0])) throw new LinkError('it is not a frame link');
+  if (![form.own, form.twoColour, form.thrown].includes(bytes[0])) throw new LinkError('notFrameLink');
   const body = unchecked(bytes);
   if (body[0] === form.own) return readOwn(body, own);
   if (body[0] === form.twoColour) return readTwoColour(body);

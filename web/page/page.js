@@ -1,8 +1,10 @@
 // The toy's page: the canvas fitted to the screen, the controls, and the
 // frame picture a person makes: chosen, dropped or pasted (picture.js),
-// drawn on (drawing.js), saved, and shared as a link (sharing.js). The
-// program itself: toy.js.
+// drawn on (drawing.js), saved, and shared as a link (sharing.js); the
+// mazes to try (mazes.js). The program itself: toy.js; the page's words in
+// the person's language: words.js.
 import * as toy from './toy.js';
+import {say, show} from './words.js';
 
 // The rest is loaded when first used: the toy starts without it.
 const bmp = () => import('./bmp.js');
@@ -17,31 +19,33 @@ const canvas = $('canvas'), message = $('message'), status = $('status');
 const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 
 // The canvas at the window's 480 x 480, smaller only where the screen is,
-// with the controls and the status still in view: below it, or beside it
-// where that leaves it larger (a phone held sideways); at whole device
+// with the heading and what the toy is doing (the play group) still in
+// view: the heading above it and the groups below, or both beside it where
+// that leaves it as large or larger (a wide screen, a phone held
+// sideways); the rest of the page below, to scroll to. At whole device
 // pixels, so that no toy pixel is blended with its neighbour.
-const main = document.querySelector('main'), panel = $('panel');
-const gap = 16, narrowest = 200;  // the panel beside the canvas: its gap (as the style has it), its least width
+const main = document.querySelector('main'), header = document.querySelector('header'), playing = $('playing');
+const narrowest = 300;  // the groups beside the canvas: their least width
 function fit() {
-  const style = getComputedStyle(document.body);
-  const width = innerWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const height = innerHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  const body = getComputedStyle(document.body), grid = getComputedStyle(main);
+  const width = innerWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
+  const height = innerHeight - parseFloat(body.paddingTop) - parseFloat(body.paddingBottom);
+  const gap = parseFloat(grid.rowGap), across = parseFloat(grid.columnGap);
   main.classList.remove('beside');
   let side = Math.min(480, width);
   for (let pass = 0; pass < 2; pass++) {  // the lines wrap to the canvas's width
-    panel.style.width = side + 'px';
-    side = Math.min(480, width, height - panel.offsetHeight);
+    main.style.setProperty('--side', side + 'px');
+    side = Math.min(480, width, height - header.offsetHeight - playing.offsetHeight - 2 * gap);
   }
-  const beside = Math.min(480, height, width - gap - narrowest);
-  if (beside > side) {
-    main.classList.add('beside');  // the panel takes the rest of the width
-    panel.style.width = '';
-    canvas.style.width = canvas.style.height = beside + 'px';
-    if (panel.offsetHeight <= height) side = beside;
+  const beside = Math.min(480, height, width - across - narrowest);
+  if (beside >= side) {
+    main.classList.add('beside');
+    main.style.setProperty('--side', beside + 'px');
+    if (header.offsetHeight + gap + playing.offsetHeight <= height) side = beside;
     else main.classList.remove('beside');
   }
-  if (!main.classList.contains('beside')) panel.style.width = side + 'px';
   side = Math.max(1, Math.floor(side * devicePixelRatio)) / devicePixelRatio;
+  main.style.setProperty('--side', side + 'px');
   canvas.style.width = canvas.style.height = side + 'px';
 }
 fit();
@@ -52,7 +56,7 @@ new ResizeObserver(fit).observe(document.documentElement);
 addEventListener('resize', fit);
 
 // A page that cannot load its parts says so, instead of loading forever.
-addEventListener('error', (e) => { status.textContent = 'The toy stopped: ' + e.message; });
+addEventListener('error', (e) => say(status, 'stopped', {what: e.message}));
 
 let base = null;      // the frame picture drawn on: the person's, {name, bytes}; null for the toy's own
 let strokes = [];     // the walls drawn on it, in order (drawing.js)
@@ -61,10 +65,10 @@ let original = null;  // base's pixels once drawn on ({width, height, data}): wh
 let drawingWalls = false;
 const origin = $('origin');
 
-// The toy afresh, with the frame picture as it stands; `say` goes in the
-// alert line once it has started. With `thrown` ({x, y}), it makes that
+// The toy afresh, with the frame picture as it stands; `note` ({key,
+// values} of the page's words) goes in the alert line once it has started. With `thrown` ({x, y}), it makes that
 // throw itself, for the person to watch. Resolves once it has started.
-async function play(say = '', {thrown = null} = {}) {
+async function play(note = null, {thrown = null} = {}) {
   if (drawingWalls) {
     frame = {name: base?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
     drawingWalls = false;
@@ -78,21 +82,17 @@ async function play(say = '', {thrown = null} = {}) {
   $('again').hidden = !thrown;  // the person's own throw instead
   $('end').hidden = !touch;
   $('own').hidden = !frame;
-  if (!origin.hidden) {
-    origin.textContent = thrown ? 'This throw came from a link: the ball flies as it flew for the one who ' +
-                                  'sent it. "Start again" to throw it yourself.'
-                                : 'This frame came from a link.';
-  }
+  if (!origin.hidden) say(origin, thrown ? 'throwFromLink' : 'fromLink');
   toy.start({thrown}).then(() => {
     $('end').hidden = true;
     $('again').hidden = drawingWalls;
   });
-  if (say) message.textContent = say;
+  if (note) say(message, note.key, note.values);
 }
 
 // Another frame picture (null: the toy's own), or the same drawn on by
 // `drawn` from `drawnOn` (its pixels: what the eraser puts back).
-function useFrame(picture, {fromLink = false, say = '', thrown = null, drawn = [], drawnOn = null} = {}) {
+function useFrame(picture, {fromLink = false, note = null, thrown = null, drawn = [], drawnOn = null} = {}) {
   if (drawingWalls) drawing.end();
   drawingWalls = false;
   base = drawn.length ? drawnOn.base : picture;
@@ -103,7 +103,7 @@ function useFrame(picture, {fromLink = false, say = '', thrown = null, drawn = [
   $('link-line').hidden = true;
   $('link').value = '';  // the link was the frame's before
   if (!fromLink && location.hash) history.replaceState(null, '', location.pathname + location.search);
-  return play(say, {thrown});
+  return play(note, {thrown});
 }
 
 // "Dark lines are walls" follows the kind of file chosen (ticked for a
@@ -115,14 +115,14 @@ async function useFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const {framePicture, isPhoto} = await pictures();
   if (!$('dark').dataset.set) $('dark').checked = isPhoto(bytes);
-  const was = status.textContent;
-  status.textContent = `Reading ${file.name}…`;  // a photo's lines take a moment to find
+  const was = {key: status.dataset.word, values: status.dataset.wordValues && JSON.parse(status.dataset.wordValues)};
+  say(status, 'reading', {name: file.name});  // a photo's lines take a moment to find
   let picture;
   try {
     picture = await framePicture({name: file.name, bytes}, {darkLines: $('dark').checked});
   } catch (e) {  // the browser could not hold it, say: the toy goes on as it was
-    status.textContent = was;
-    message.textContent = `The page cannot use ${file.name}: ${e.message}`;
+    say(status, was.key, was.values);
+    say(message, 'cannotUse', {name: file.name, why: e.message});
     return;
   }
   await useFrame(picture);
@@ -159,7 +159,7 @@ $('draw').onclick = async () => {
   const plain = await frameBytes();
   const picture = plain.bytes && (await bmp()).decode(plain.bytes);
   if (!picture) {
-    message.textContent = `This frame picture cannot be drawn on: ${plain.why}.`;
+    say(message, 'cannotDraw', {why: plain.why});
     return;
   }
   original ??= picture;
@@ -171,8 +171,9 @@ $('draw').onclick = async () => {
   $('drawing').hidden = false;
   $('draw').disabled = true;
   $('again').hidden = $('end').hidden = true;
-  message.textContent = '';
-  status.textContent = 'Drawing walls: press and drag on the picture.';
+  show(message, '');
+  say(status, 'drawing');
+  canvas.scrollIntoView({block: 'nearest'});  // the picture to draw on, where "Draw walls" may have been out of sight of it
 };
 $('pen').onchange = (e) => drawing.setPen(drawing.pens[e.target.value]);  // shown only while drawing
 $('erase').onclick = (e) => {
@@ -186,7 +187,7 @@ $('play').onclick = () => play();
 $('save').onclick = async () => {
   const {bytes, why} = await frameBytes();
   if (!bytes) {
-    message.textContent = `This frame picture cannot be saved: ${why}.`;
+    say(message, 'cannotSave', {why});
     return;
   }
   const a = document.createElement('a');
@@ -199,7 +200,7 @@ $('save').onclick = async () => {
 $('share').onclick = async () => {
   const {bytes, why} = await frameBytes();
   if (!bytes) {
-    message.textContent = `This frame picture cannot be shared: ${why}.`;
+    say(message, 'cannotShare', {why});
     return;
   }
   // A throw belongs to the frame it was made in: none while walls are drawn.
@@ -210,15 +211,23 @@ $('again').onclick = () => play();
 $('end').onclick = () => toy.stop();
 $('own').onclick = () => useFrame(null);
 
-await toy.load();
-for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
-const link = location.hash ? await sharing() : null;
-if (link?.hasFrame(location.hash)) {
+// The frame of the address's link, if it holds one (or the toy's own, with
+// the page's word why it cannot be used): whether it did.
+async function openLink() {
+  const link = location.hash ? await sharing() : null;
+  if (!link?.hasFrame(location.hash)) return false;
   try {
     await useFrame(...(await link.opened(location.hash)));
   } catch (e) {
-    await useFrame(null, {say: `The frame in the link cannot be used: ${e.message}. The toy's own frame is shown.`});
+    const why = e.reason ? {key: `link.${e.reason}`, values: e.values} : e.message;
+    await useFrame(null, {note: {key: 'badLink', values: {why}}});
   }
-} else {
-  await useFrame(null);
+  return true;
 }
+
+await toy.load();
+for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
+addEventListener('hashchange', openLink);  // a maze tapped, or a link put in the address by hand
+// The mazes to try once the toy has shown its first frame: not before it.
+toy.firstFrame.then(() => import('./mazes.js')).then((mazes) => mazes.show($('maze-list')));
+if (!(await openLink())) await useFrame(null);

@@ -99,12 +99,12 @@ function pixelsOf(image, largest = Infinity) {
 
 const luma = (d, i) => 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
 
-// Fitted into the window, its proportions kept, each pixel the darkest of
-// those it stands for (its own colour, not a mixture): walls and pen lines
-// never thin out or vanish, and no colour is made that the file does not
-// hold.
-function fitted(picture) {
-  const scale = Math.max(picture.width / windowSide, picture.height / windowSide);
+// Fitted into side x side (the window's), its proportions kept, each pixel
+// the darkest of those it stands for (its own colour, not a mixture): walls
+// and pen lines never thin out or vanish, and no colour is made that the
+// file does not hold.
+export function fitted(picture, side = windowSide) {
+  const scale = Math.max(picture.width / side, picture.height / side);
   if (scale <= 1) return picture;
   const width = Math.max(1, Math.round(picture.width / scale)), height = Math.max(1, Math.round(picture.height / scale));
   const from = picture.data, data = new Uint8ClampedArray(width * height * 4);

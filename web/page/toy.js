@@ -1,6 +1,7 @@
 // The program on the page: loading it, starting and ending it, and the
 // frame picture it starts with. What this page and the library's web
 // platform rely on of each other: web/allegro/include/allegro/platform/alweb.h.
+import {say, show} from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const status = $('status'), message = $('message');
@@ -21,8 +22,8 @@ function loaded(part, got, total) {
   arrived[part] = got;
   if (total) sizes[part] = total;
   const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);
-  const kB = (n) => Math.round(n / 1024).toLocaleString('en');
-  if (!started) status.textContent = `Loading… ${kB(sum(arrived))} of ${kB(Math.max(sum(sizes), sum(arrived)))} kB`;
+  const kB = (n) => Math.round(n / 1024).toLocaleString(document.documentElement.lang);
+  if (!started) say(status, 'loaded', {got: kB(sum(arrived)), total: kB(Math.max(sum(sizes), sum(arrived)))});
 }
 
 // The file's bytes, counted as they come; with `optional`, null if the
@@ -43,11 +44,15 @@ async function fetchCounted(file, {optional = false} = {}) {
 }
 
 // What is not needed to start waits for the first frame: the manifest, its
-// icons, and the service worker that caches the folder for offline use.
+// icons, the service worker that caches the folder for offline use, and
+// whatever waits on `firstFrame`.
+let shown;
+export const firstFrame = new Promise((resolve) => { shown = resolve; });
 function firstFrameShown() {
-  status.textContent = 'Running.';
+  say(status, 'running');
   if (started) return;
   started = true;
+  shown();
   const manifest = document.createElement('link');
   manifest.rel = 'manifest';
   manifest.href = 'manifest.webmanifest';
@@ -56,12 +61,12 @@ function firstFrameShown() {
 }
 
 const Module = window.Module = {
-  allegroMessage(text) { message.textContent = text.trim(); },
-  onAbort(what) { status.textContent = 'The toy stopped: ' + what; },
+  allegroMessage(text) { show(message, text.trim()); },  // the program's own line, in its own words
+  onAbort(what) { say(status, 'stopped', {what}); },
   instantiateWasm(imports, receive) {
     fetchCounted('balltoy.wasm').then((bytes) => WebAssembly.instantiate(bytes, imports))
       .then((got) => receive(got.instance, got.module),
-            (e) => { status.textContent = 'The toy stopped: ' + e.message; });
+            (e) => say(status, 'stopped', {what: e.message}));
     return {};
   },
 };
@@ -109,8 +114,8 @@ export async function start({thrown = null} = {}) {
   delete document.body.dataset.exitStatus;
   const starts = Number(document.body.dataset.starts ?? 0) + 1;
   document.body.dataset.starts = String(starts);
-  message.textContent = '';
-  if (started) status.textContent = 'Starting…';
+  show(message, '');
+  if (started) say(status, 'starting');
   released = null;
   let first = true;
   const hold = (left) => { if (Number(document.body.dataset.starts) === starts) Module.holdPointer?.(thrown.x, thrown.y, left); };
@@ -143,7 +148,8 @@ export async function start({thrown = null} = {}) {
   running = null;
   Module.onFrameShown = null;
   document.body.dataset.exitStatus = String(code);
-  status.textContent = code === 0 ? 'The toy has ended.' : `The toy could not run (status ${code}).`;
+  if (code === 0) say(status, 'ended');
+  else say(status, 'failed', {code});
   return code;
 }
 

@@ -1,0 +1,33 @@
+// The mazes to try that ship with the page (mazes.json, made by
+// tools/make_mazes.mjs): under the toy, each a link to its own frame (an
+// <a> whose address is its link, to open, copy or share as any link), shown
+// small as the frame its link draws, and named in the person's language.
+// A tap opens it as the page opens any link (page.js); it needs nothing
+// from the network but the page's own files, which are kept for offline
+// use. Loaded after the first frame.
+import {linkedFrame} from './link.js';
+import {fitted} from './picture.js';
+import {ownFrame} from './sharing.js';
+import {say} from './words.js';
+
+// The tile's picture, in CSS pixels (as page.css shows it).
+const tile = 88;
+
+// Fills `list` (a <ul>) with the mazes.
+export async function show(list) {
+  const mazes = await (await fetch('mazes.json')).json(), own = ownFrame();
+  for (const {name, link} of mazes) {
+    const {picture} = await linkedFrame(link, own);
+    const small = fitted(picture, Math.round(tile * devicePixelRatio));
+    const item = document.createElement('li'), a = document.createElement('a'), canvas = document.createElement('canvas');
+    const words = document.createElement('span');
+    [canvas.width, canvas.height] = [small.width, small.height];
+    canvas.getContext('2d').putImageData(new ImageData(small.data, small.width, small.height), 0, 0);
+    a.href = link;
+    a.dataset.maze = name;
+    say(words, `maze.${name}`);
+    a.append(canvas, words);
+    item.append(a);
+    list.append(item);
+  }
+}

@@ -1,0 +1,90 @@
+// The page's words in the person's language. Each language is one table,
+// words/LANG.json, every word of the page by its key: the build writes the
+// English table's into the page and lists the tables it has in the
+// language switch, so that adding a language is adding a table. The
+// language is the one the person chose on the page (kept for their next
+// visit), else the first of the browser's own the page has, else English.
+// Every text the page shows, accessible names included, goes through say(),
+// which marks the element with what it said, so that a change of language
+// says it all again. The program's own line is not the page's: it stays as
+// the program prints it.
+
+const switcher = document.getElementById('language');
+const languages = [...switcher.options].map((o) => o.value);
+const chosenKey = 'balltoy language';
+const tables = {};
+let table = null;
+
+function chosen() {
+  let kept = null;
+  try {
+    kept = localStorage.getItem(chosenKey);
+  } catch {
+    // storage refused (a private window, say): the browser's languages decide
+  }
+  const wanted = [kept, ...navigator.languages].filter(Boolean).map((l) => l.toLowerCase().split('-')[0]);
+  return wanted.find((l) => languages.includes(l)) ?? 'en';
+}
+
+// The word for `key`, its {name}s filled from `values`; a value that is
+// itself {key, values} is said too.
+export function word(key, values = {}) {
+  return table[key].replace(/\{(\w+)\}/g, (_, name) => {
+    const v = values[name];
+    return v && typeof v === 'object' ? word(v.key, v.values) : String(v);
+  });
+}
+
+const attributes = {wordLabel: 'aria-label', wordContent: 'content'};
+
+// Says `key` (with `values`) in `element`: its text, or with `attribute`
+// one of its attributes ('aria-label').
+export function say(element, key, values = undefined, attribute = undefined) {
+  const [data, value] = attribute === 'aria-label' ? ['wordLabel', 'wordLabelValues'] : ['word', 'wordValues'];
+  element.dataset[data] = key;
+  if (values) element.dataset[value] = JSON.stringify(values);
+  else delete element.dataset[value];
+  if (!table) return;  // said when the table comes
+  if (attribute) element.setAttribute(attribute, word(key, values));
+  else element.textContent = word(key, values);
+}
+
+// `text` in `element`, in no table's words: the program's line, a link.
+export function show(element, text) {
+  delete element.dataset.word;
+  delete element.dataset.wordValues;
+  element.textContent = text;
+}
+
+function sayAll() {
+  for (const e of document.querySelectorAll('[data-word]')) {
+    e.textContent = word(e.dataset.word, e.dataset.wordValues && JSON.parse(e.dataset.wordValues));
+  }
+  for (const [data, attribute] of Object.entries(attributes)) {
+    for (const e of document.querySelectorAll(`[data-${data.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())}]`)) {
+      const values = e.dataset[data + 'Values'];
+      e.setAttribute(attribute, word(e.dataset[data], values && JSON.parse(values)));
+    }
+  }
+}
+
+// The page in `language`'s words.
+export async function use(language) {
+  tables[language] ??= fetch(`words-${language}.json`).then((r) => r.json());
+  table = await tables[language];
+  document.documentElement.lang = language;
+  switcher.value = language;
+  sayAll();
+}
+
+switcher.addEventListener('change', () => {
+  try {
+    localStorage.setItem(chosenKey, switcher.value);
+  } catch {
+    // not kept: this visit only
+  }
+  use(switcher.value);
+});
+
+// Resolves once the page speaks the person's language.
+export const ready = use(chosen());
