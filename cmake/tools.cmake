@@ -1,7 +1,10 @@
 # The tools that draw the pictures, film a flight and scan the aims.
-find_package(ZLIB REQUIRED)  # the icons' PNG files
+find_package(ZLIB REQUIRED)  # the PNG files
+add_library(png_file STATIC tools/png_file.cpp)
+target_include_directories(png_file PUBLIC tools)
+target_link_libraries(png_file PUBLIC allegro PRIVATE ZLIB::ZLIB)
 add_executable(make_pictures tools/make_pictures.cpp)
-target_link_libraries(make_pictures PRIVATE ball ZLIB::ZLIB)
+target_link_libraries(make_pictures PRIVATE ball png_file)
 
 # The toy without its window (its pictures from a folder, the ball released):
 # shared by the tools, the benchmark and the tests.
