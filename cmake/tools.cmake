@@ -1,4 +1,5 @@
-# The tools that draw the pictures, film a flight and scan the aims.
+# The tools that draw the pictures and the page's preview, film a flight
+# and scan the aims.
 find_package(ZLIB REQUIRED)  # the PNG files
 add_library(png_file STATIC tools/png_file.cpp)
 target_include_directories(png_file PUBLIC tools)
@@ -14,6 +15,13 @@ target_link_libraries(headless_toy PUBLIC frontend)
 
 add_executable(flight_frames tools/flight_frames.cpp)
 target_link_libraries(flight_frames PRIVATE headless_toy)
+
+# The page's preview for messengers, the toy in flight: the tool and its
+# core, the tests' too.
+add_library(preview STATIC tools/preview.cpp)
+target_link_libraries(preview PUBLIC headless_toy png_file)
+add_executable(make_preview tools/make_preview.cpp)
+target_link_libraries(make_preview PRIVATE preview)
 
 # Which aims keep the ball inside the frame picture: the tool and the test's core.
 add_library(aim_scan STATIC tools/aim_scan.cpp)

@@ -1,4 +1,5 @@
-// The colours of the frame picture tools/make_pictures.cpp draws.
+// The colours of the frame picture tools/make_pictures.cpp draws, which the
+// page's preview (tools/preview.cpp) is painted in around it.
 #pragma once
 
 #include <allegro.h>
