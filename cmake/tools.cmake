@@ -16,12 +16,17 @@ target_link_libraries(headless_toy PUBLIC frontend)
 add_executable(flight_frames tools/flight_frames.cpp)
 target_link_libraries(flight_frames PRIVATE headless_toy)
 
-# The page's preview for messengers, the toy in flight: the tool and its
-# core, the tests' too.
+# The page's preview for messengers, the toy in flight: the tool, its core
+# (the tests' too), and the picture, which scripts/build-web.sh hands to the
+# web build.
 add_library(preview STATIC tools/preview.cpp)
 target_link_libraries(preview PUBLIC headless_toy png_file)
 add_executable(make_preview tools/make_preview.cpp)
 target_link_libraries(make_preview PRIVATE preview)
+add_custom_command(OUTPUT preview.png
+  COMMAND make_preview ${PROJECT_SOURCE_DIR}/data ${CMAKE_CURRENT_BINARY_DIR}/preview.png ${BALLTOY_TITLE}
+  DEPENDS make_preview ${BALLTOY_PICTURE_SOURCES} VERBATIM)
+add_custom_target(preview_png DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/preview.png)
 
 # Which aims keep the ball inside the frame picture: the tool and the test's core.
 add_library(aim_scan STATIC tools/aim_scan.cpp)

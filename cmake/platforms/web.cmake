@@ -1,8 +1,8 @@
 # The toy as a web page, included by CMakeLists.txt when building with
 # emscripten (scripts/build-web.sh): the page, the program's .js and .wasm,
 # the icon and the pictures packed apart from the program, so that other
-# pictures need no new link; the licence and the notices. The install and
-# the zip hold just these.
+# pictures need no new link; the licence and the notices; the preview
+# picture for messengers. The install and the zip hold just these.
 
 # The library with its web platform (web/allegro), as scripts/build-web.sh builds it.
 include(cmake/built-library.cmake)
@@ -83,6 +83,24 @@ add_custom_command(OUTPUT ${web_pictures}
   DEPENDS ${BALLTOY_PICTURE_SOURCES} ${web_dir}/pack-pictures.sh)
 add_custom_target(web_pictures ALL DEPENDS ${web_pictures})
 
+# The page's meta tags (web/page-meta.cmake): its description, and what a
+# messenger shows of a link to it: the title, the description and, given
+# the address of the page's folder, that address and the preview picture,
+# the toy in flight, which scripts/build-web.sh draws with a native tool
+# (tools/preview.h) and which goes beside the page as preview.png. It is for
+# messengers, not the page: the service worker does not keep it.
+set(BALLTOY_WEB_DESCRIPTION "A ball in a framed picture: aim it, let it go, and watch it turn at the black walls. Draw a frame of your own, on paper or with a finger, and share it as a link.")
+set(BALLTOY_WEB_PREVIEW_ALT "A red ball in flight in a framed picture, between the black walls it turns at")
+set(BALLTOY_WEB_ADDRESS "" CACHE STRING "The address of the page's folder, absolute and ending in /, for a link's preview")
+set(BALLTOY_WEB_PREVIEW "" CACHE FILEPATH "The preview picture, a PNG (scripts/build-web.sh makes it)")
+set(web_preview "")
+if(BALLTOY_WEB_PREVIEW)
+  set(web_preview ${CMAKE_CURRENT_BINARY_DIR}/preview.png)
+  configure_file(${BALLTOY_WEB_PREVIEW} ${web_preview} COPYONLY)
+endif()
+include(${web_dir}/page-meta.cmake)
+page_meta_tags(BALLTOY_WEB_META_TAGS "${BALLTOY_TITLE}" "${BALLTOY_WEB_DESCRIPTION}" "${BALLTOY_WEB_ADDRESS}"
+               "${web_preview}" "${BALLTOY_WEB_PREVIEW_ALT}")
 set(BALLTOY_WEB_ICON balltoy_icon.png)
 configure_file(${page_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
@@ -117,7 +135,7 @@ add_custom_target(web_service_worker ALL
   BYPRODUCTS sw.js VERBATIM)
 add_dependencies(web_service_worker balltoy web_pictures)
 
-install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
+install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js ${web_preview} DESTINATION .)
 
 # The zip: one folder, as `cmake --install` lays it out.
 include(cmake/zip.cmake)
