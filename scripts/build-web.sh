@@ -1,5 +1,6 @@
 #!/bin/sh
 # Builds the toy for the web browser and packs it:
+#   scripts/build-web.sh [--address https://example.org/balltoy/]
 #   build/web/balltoy-<version>-web/      the page (index.html), balltoy.js,
 #                                         balltoy.wasm, the packed pictures
 #                                         and the icon: any static web server
@@ -7,7 +8,10 @@
 #                                         from anywhere else
 #   build/web/balltoy-<version>-web.zip   the same folder, the same byte for
 #                                         byte from the same sources
-# Installs what is missing first.
+# Installs what is missing first. --address names where the folder will be
+# served, for the tags of a link's preview in messengers, which must be
+# absolute (docs/web.md); without it they go without the address and the
+# preview picture.
 #
 # The graphics library is built here once, with Debian's emscripten, from
 # Debian's source package (fetched and checked as for the Windows build) and
@@ -17,6 +21,14 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+fail() { echo "build-web: $*" >&2; exit 1; }
+address=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --address) [ $# -ge 2 ] || fail "--address needs the page's address"; address=$2; shift 2 ;;
+    *) fail "usage: scripts/build-web.sh [--address https://example.org/balltoy/]" ;;
+    esac
+done
 scripts/install-packages.sh web
 
 out=$top/build/web
@@ -26,7 +38,6 @@ jobs=$(nproc)
 # modules, which another node does not look in.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-fail() { echo "build-web: $*" >&2; exit 1; }
 . "$top/scripts/library-source.sh"
 
 build_library() {
@@ -51,8 +62,20 @@ if [ "$(cat "$lib/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$lib/install/lib
     echo "$stamp" > "$lib/stamp"
 fi
 
+# The preview picture for messengers, drawn from the toy's own pictures by
+# a tool of its own (tools/preview.h), built for this machine: an emscripten
+# build's programs do not run here. Drawn again only when it or they change.
+native=$out/native
+cmake -S . -B "$native" -DBALLTOY_TESTS=OFF -DBALLTOY_TOOLS=ON > "$out/native.log" 2>&1 &&
+    cmake --build "$native" --target preview_png -j "$jobs" >> "$out/native.log" 2>&1 ||
+    fail "drawing the preview picture failed (see $out/native.log)"
+[ -n "$address" ] ||
+    echo "build-web: no --address: the page's preview tags leave out its address and picture (og:url, og:image, twitter:image)"
+
 emcmake cmake -S . -B "$out/balltoy" -DCMAKE_FIND_ROOT_PATH="$lib/install" -DBALLTOY_ZIP_DIR="$out" \
-    > "$out/configure.log" 2>&1 || fail "configuring the toy failed (see $out/configure.log)"
+    -DBALLTOY_WEB_PREVIEW="$native/preview.png" -DBALLTOY_WEB_ADDRESS="$address" \
+    > "$out/configure.log" 2>&1 ||
+    { sed -n '/^CMake Error/,/^$/p' "$out/configure.log" >&2; fail "configuring the toy failed (see $out/configure.log)"; }
 cmake --build "$out/balltoy" -j "$jobs"
 rm -f "$out"/balltoy-*-web.zip
 cmake --build "$out/balltoy" --target zip

@@ -12,6 +12,7 @@ packages="cmake g++ make pkg-config liballegro4-dev x11-utils"
 packages="$packages dpkg-dev"  # the package's dependencies come from dpkg-shlibdeps
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch zip nsis"
 web="emscripten patch zip terser node-qrcode-generator"
+web="$web g++ pkg-config liballegro4-dev zlib1g-dev dpkg-dev"  # the native tool that draws the page's preview
 # The ARM packages run emulated, installed beside this machine's own
 # libraries: the library's arm64 and armhf runtimes, and what the programs
 # link; the ARM binutils and elfutils to read the programs' instructions.

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include <zlib.h>
-
+#include "frame_picture.h"
 #include "layout.h"
+#include "png_file.h"
 
 namespace {
 
@@ -32,18 +32,9 @@ namespace {
 // - a ball sent along a moulding's inner edge runs into the corner, where the
 //   mitre lines take it out of the black and into it again, so it turns back.
 constexpr int frame_left = 5;  // as wide on the right and at the bottom
-constexpr int frame_top = 20;  // below the speed line's band
 constexpr int mouldings = 3, moulding_w = 15, fillet_w = 5;
 // Two gilt lines across each moulding's corner, either side of its diagonal.
 constexpr int mitre_offset = 4, mitre_w = 2, mitre_length = 14;
-
-// Every open-space colour keeps a channel of 8 or more, so it stays
-// non-zero (not a wall) at 15 and 16 bits too.
-int sweep_colour(const BITMAP *b, int y)
-{
-    int t = y * 255 / (b->h - 1);
-    return makecol(200 - t / 6, 225 + t / 10, 255 - t / 3);
-}
 
 // The mitre lines of one moulding whose inner corner is (x, y), its outside
 // toward (dx, dy): each starts on the fillet or the picture inside, a few
@@ -59,12 +50,12 @@ void draw_mitre(BITMAP *b, int x, int y, int dx, int dy, int gilt)
 void draw_frame_picture(BITMAP *b)
 {
     for (int y = 0; y < b->h; y++)
-        hline(b, 0, y, b->w - 1, sweep_colour(b, y));
+        hline(b, 0, y, b->w - 1, colour_of(sweep_colour(y, b->h)));
     // A pale band under the speed line keeps it readable.
-    rectfill(b, 0, 0, b->w - 1, frame_top - 1, makecol(250, 246, 228));
+    rectfill(b, 0, 0, b->w - 1, frame_top - 1, colour_of(band_colour));
 
-    const int wall = makecol(0, 0, 0);
-    const int gilt = makecol(200, 160, 70);
+    const int wall = colour_of(wall_colour);
+    const int gilt = colour_of(gilt_colour);
     const int right = b->w - 1 - frame_left, bottom = b->h - 1 - frame_left;
     for (int m = 0; m < mouldings; m++) {
         const int out = m * (moulding_w + fillet_w), in = out + moulding_w;
@@ -77,7 +68,7 @@ void draw_frame_picture(BITMAP *b)
     }
     const int inside = (mouldings - 1) * (moulding_w + fillet_w) + moulding_w;
     for (int y = frame_top + inside; y <= bottom - inside; y++)
-        hline(b, frame_left + inside, y, right - inside, sweep_colour(b, y));
+        hline(b, frame_left + inside, y, right - inside, colour_of(sweep_colour(y, b->h)));
 
     circlefill(b, 330, 140, 38, wall);
     circlefill(b, 120, 345, 46, wall);
@@ -230,58 +221,6 @@ bool write_xpm(const std::string &path, BITMAP *b, const PALETTE pal)
     return static_cast<bool>(out);
 }
 
-void put_be(std::string &s, uint32_t v)
-{
-    for (int i = 3; i >= 0; i--)
-        s += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-void put_chunk(std::ofstream &out, const char *type, const std::string &data)
-{
-    std::string chunk = type + data;
-    std::string length;
-    put_be(length, static_cast<uint32_t>(data.size()));
-    put_be(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(chunk.data()),
-                                              static_cast<uInt>(chunk.size()))));
-    out << length << chunk;
-}
-
-// Palette colours, 8 bits a pixel, no filtering, the rows deflated by zlib
-// at its best (the same bytes on every run with the same zlib). Each pixel
-// of `b` is a square of `scale` x `scale` pixels, so that every size shows
-// the same picture: a large one is its repeats, a few kilobytes.
-bool write_png(const std::string &path, BITMAP *b, const PALETTE pal, int scale = 1)
-{
-    std::string header;
-    put_be(header, b->w * scale);
-    put_be(header, b->h * scale);
-    header += std::string{8, 3, 0, 0, 0};  // depth 8, palette colours, deflate, no filter, no interlace
-    std::string palette;
-    for (int i = 0; i <= icon_oranges; i++)
-        palette += std::string{static_cast<char>(_rgb_scale_6[pal[i].r]), static_cast<char>(_rgb_scale_6[pal[i].g]),
-                               static_cast<char>(_rgb_scale_6[pal[i].b])};
-    std::string rows;
-    for (int y = 0; y < b->h * scale; y++) {
-        rows += '\0';  // filter type: none
-        for (int x = 0; x < b->w * scale; x++)
-            rows += static_cast<char>(getpixel(b, x / scale, y / scale));
-    }
-    uLongf length = compressBound(static_cast<uLong>(rows.size()));
-    std::string zlib(length, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(zlib.data()), &length, reinterpret_cast<const Bytef *>(rows.data()),
-                  static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return false;
-    zlib.resize(length);
-
-    std::ofstream out(path, std::ios::binary);
-    out << "\x89PNG\r\n\x1a\n";
-    put_chunk(out, "IHDR", header);
-    put_chunk(out, "PLTE", palette);
-    put_chunk(out, "IDAT", zlib);
-    put_chunk(out, "IEND", "");
-    return static_cast<bool>(out);
-}
-
 bool write_icons(const std::string &dir)
 {
     PALETTE pal;
@@ -291,9 +230,9 @@ bool write_icons(const std::string &dir)
         return false;
     draw_icon(b);
     bool ok = write_ico(dir + "/" + icon_file, b, pal) && write_xpm(dir + "/" + icon_xpm_file, b, pal) &&
-              write_png(dir + "/" + icon_png_file, b, pal);
+              write_palette_png(dir + "/" + icon_png_file, b, pal, icon_oranges + 1);
     for (const auto &[size, file] : web_icon_files)
-        ok = ok && write_png(dir + "/" + file, b, pal, size / icon_size);
+        ok = ok && write_palette_png(dir + "/" + file, b, pal, icon_oranges + 1, size / icon_size);
     destroy_bitmap(b);
     if (!ok)
         std::fprintf(stderr, "make_pictures: cannot write the icon into %s\n", dir.c_str());

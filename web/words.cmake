@@ -3,7 +3,8 @@
 # writes each table beside the page as words-LANG.json, its @VARIABLE@s
 # filled (the toy's name, BALLTOY_TITLE); sets WORD_<key> to each of the
 # DEFAULT language's words, made safe for HTML, for the page's text as it
-# is first shown (index.html.in names them); BALLTOY_WEB_LANGUAGE_OPTIONS
+# is first shown (index.html.in names them), and WORD_TEXT_<key> to them as
+# they are; BALLTOY_WEB_LANGUAGE_OPTIONS
 # to the language switch's options, one for each table, in its own
 # language's name; and BALLTOY_WEB_WORDS to the tables written. Adding a
 # language is adding a table.
@@ -26,12 +27,13 @@ function(page_words dir default)
       foreach(i RANGE ${last})
         string(JSON key MEMBER "${json}" ${i})
         string(JSON text GET "${json}" ${key})
+        string(REPLACE "." "_" name ${key})
+        set(WORD_TEXT_${name} "${text}" PARENT_SCOPE)
         foreach(pair "&;&amp;" "<;&lt;" ">;&gt;" "\";&quot;")
           list(GET pair 0 from)
           list(GET pair 1 to)
           string(REPLACE "${from}" "${to}" text "${text}")
         endforeach()
-        string(REPLACE "." "_" name ${key})
         set(WORD_${name} "${text}" PARENT_SCOPE)
       endforeach()
     endif()

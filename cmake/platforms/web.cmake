@@ -1,8 +1,8 @@
 # The toy as a web page, included by CMakeLists.txt when building with
 # emscripten (scripts/build-web.sh): the page, the program's .js and .wasm,
 # the icon and the pictures packed apart from the program, so that other
-# pictures need no new link; the licence and the notices. The install and
-# the zip hold just these.
+# pictures need no new link; the licence and the notices; the preview
+# picture for messengers. The install and the zip hold just these.
 
 # The library with its web platform (web/allegro), as scripts/build-web.sh builds it.
 include(cmake/built-library.cmake)
@@ -88,6 +88,23 @@ set(BALLTOY_WEB_ICON balltoy_icon.png)
 include(${web_dir}/words.cmake)
 set(BALLTOY_WEB_LANGUAGE en)
 page_words(${page_dir}/words ${BALLTOY_WEB_LANGUAGE})
+# The page's meta tags (web/page-meta.cmake): its description, and what a
+# messenger shows of a link to it: the title, the description and, given
+# the address of the page's folder, that address and the preview picture,
+# the toy in flight, which scripts/build-web.sh draws with a native tool
+# (tools/preview.h) and which goes beside the page as preview.png. It is for
+# messengers, not the page: the service worker does not keep it. The words
+# are the English table's, as the page is first shown.
+set(BALLTOY_WEB_ADDRESS "" CACHE STRING "The address of the page's folder, absolute and ending in /, for a link's preview")
+set(BALLTOY_WEB_PREVIEW "" CACHE FILEPATH "The preview picture, a PNG (scripts/build-web.sh makes it)")
+set(web_preview "")
+if(BALLTOY_WEB_PREVIEW)
+  set(web_preview ${CMAKE_CURRENT_BINARY_DIR}/preview.png)
+  configure_file(${BALLTOY_WEB_PREVIEW} ${web_preview} COPYONLY)
+endif()
+include(${web_dir}/page-meta.cmake)
+page_meta_tags(BALLTOY_WEB_META_TAGS "${WORD_TEXT_title}" "${WORD_TEXT_description}" "${BALLTOY_WEB_ADDRESS}"
+               "${web_preview}" "${WORD_TEXT_previewAlt}")
 configure_file(${page_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
@@ -143,7 +160,7 @@ add_custom_target(web_service_worker ALL
   BYPRODUCTS sw.js VERBATIM)
 add_dependencies(web_service_worker web_scripts web_pictures)
 
-install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js DESTINATION .)
+install(FILES ${web_files} ${web_texts} ${CMAKE_CURRENT_BINARY_DIR}/sw.js ${web_preview} DESTINATION .)
 
 # The zip: one folder, as `cmake --install` lays it out.
 include(cmake/zip.cmake)

@@ -35,7 +35,7 @@ export function word(key, values = {}) {
   });
 }
 
-const attributes = {wordLabel: 'aria-label', wordContent: 'content'};
+const attributes = {wordLabel: 'aria-label'};
 
 // Says `key` (with `values`) in `element`: its text, or with `attribute`
 // one of its attributes ('aria-label').
