@@ -97,7 +97,7 @@ describe('the built page', () => {
 
   test('has its title and description in its preview tags', () => {
     assert.doesNotMatch(html, /@[A-Z_]+@/, 'a placeholder left in the page');
-    assert.equal(tags.get('og:title'), head.match(/<title>(.*)<\/title>/)[1]);
+    assert.equal(tags.get('og:title'), head.match(/<title[^>]*>(.*)<\/title>/)[1]);
     assert.ok(tags.get('description'), 'no description');
     for (const key of ['og:description', 'twitter:description']) assert.equal(tags.get(key), tags.get('description'), key);
     assert.equal(tags.get('og:type'), 'website');
