@@ -5,12 +5,13 @@
 # Debian's Chromium, with Lighthouse's mobile profile (a mid-range phone, a
 # slow 4G link, simulated); prints the four scores and the metrics behind
 # performance. A measurement, not a test: its figures are in
-# docs/performance.md. Lighthouse comes from npm as bench/lighthouse's lock
-# file pins it, installed there on the first run.
+# docs/performance.md. Lighthouse comes from npm as the web tests' lock
+# file pins it (tests/web, where the tests use it too), installed there on
+# the first run as ./test.sh installs it.
 #   bench/run-lighthouse.sh [WEB_BUILD_DIR]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=$top/bench/lighthouse
+dir=$top/tests/web
 stamp=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
 if [ "$(cat "$dir/node_modules/.lock-stamp" 2>/dev/null)" != "$stamp" ]; then
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)

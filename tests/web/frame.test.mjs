@@ -15,8 +15,8 @@ import path from 'node:path';
 import {after, describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, readCanvas, restarted, saved,
-        shownAt, shownLink, stopAll, until} from './harness.mjs';
+import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, qrShown, readCanvas, restarted,
+        saved, shownAt, shownLink, stopAll, until} from './harness.mjs';
 import * as link from '../../web/page/link.js';
 import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
@@ -268,9 +268,10 @@ const cases = {
     }
     const bytes = await playDrawn(toy, scratch);
     await press(toy, 'Share link');
-    const shared = await shownLink(toy);
-    console.log(`# a link to the toy's frame with eight walls drawn: ${shared.length} characters`);
+    const shared = await shownLink(toy), qr = await qrShown(toy, scratch);
+    console.log(`# a link to the toy's frame with eight walls drawn: ${shared.length} characters, a QR code of version ${qr.version}`);
     assert.ok(shared.length <= 1000, `the link is ${shared.length} characters long`);
+    assert.equal(qr.text, shared, 'the QR code does not read back as the link');
     assert.equal(await toy.page.evaluate(() => location.href), shared, 'the address is not the link');
     const other = await openToy(toy.page.browser(), shared);
     await framed(scratch, bytes, async (linkedNative) => {
@@ -297,6 +298,7 @@ const cases = {
       const turns = await thrownAndShared(toy, drawnNative, aim);
       const shared = await shownLink(toy);
       assert.ok(shared.length <= 1000, `the throw's link is ${shared.length} characters long`);
+      assert.equal((await qrShown(toy, scratch)).text, shared, "the throw's QR code does not read back as its link");
 
       const other = await openToy(toy.page.browser(), shared);
       await shows(other, await drawnNative.aim([aim]), 'the ball aimed as the sender aimed it');

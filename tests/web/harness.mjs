@@ -5,7 +5,7 @@
 // here is stopped by its process id when the run ends: passing, failing, or
 // ended by a signal. What the page and the library's web platform rely on
 // of each other: web/allegro/include/allegro/platform/alweb.h.
-import {spawn} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -120,11 +120,12 @@ function onPath(name) {
   return undefined;
 }
 
-// Debian's chromium: BALLTOY_CHROMIUM if set, else the one on PATH.
-export async function startBrowser() {
+// Debian's chromium: BALLTOY_CHROMIUM if set, else the one on PATH; with
+// `args` of its own besides (a language, a colour scheme).
+export async function startBrowser(more = []) {
   const executablePath = process.env.BALLTOY_CHROMIUM || onPath('chromium');
   if (!executablePath) throw new Error('no chromium on PATH (BALLTOY_CHROMIUM names another)');
-  const args = ['--disable-gpu'];
+  const args = ['--disable-gpu', ...more];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses to run as root
   const browser = await puppeteer.launch({executablePath, headless: true, args,
                                           handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false});
@@ -455,4 +456,15 @@ export async function frameOf(toy, file, scratch) {
   const bytes = await saved(toy, scratch);
   await press(toy, 'Share link');
   return {bytes, link: await shownLink(toy)};
+}
+
+// The QR code the page shows (#qr), read by Debian's zbarimg from a
+// screenshot of it, as a phone's camera reads it off the screen: what it
+// says, and the code's version as the page drew it.
+export async function qrShown(toy, scratch) {
+  const qr = await toy.page.waitForSelector('#qr', {visible: true});
+  const file = path.join(fs.mkdtempSync(path.join(scratch, 'qr-')), 'qr.png');
+  await qr.screenshot({path: file});
+  const said = spawnSync('zbarimg', ['--raw', '-q', file], {encoding: 'utf8'});
+  return {text: said.stdout.replace(/\n$/, ''), version: Number(await qr.evaluate((c) => c.dataset.version))};
 }

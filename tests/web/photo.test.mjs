@@ -14,7 +14,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {frameOf, openToy, restarted, saved, stopAll} from './harness.mjs';
+import {frameOf, openToy, qrShown, restarted, saved, stopAll} from './harness.mjs';
 import {decode} from '../../web/page/bmp.js';
 import {judged, photograph, scenes} from './paper_photo.mjs';
 import {running, startToy} from './toy_cases.mjs';
@@ -55,6 +55,8 @@ describe('photos', () => {
                                    gaps.slice(0, 5).map((g) => `line ${g.line} at (${g.at})`).join(', '));
 
       assert.ok(shared.length <= longestLink, `the link is ${shared.length} characters long`);
+      const qr = await qrShown(toy, scratch);
+      assert.equal(qr.text, shared, 'its QR code does not read back as its link');
       const other = await openToy(toy.page.browser(), shared);
       await restarted(other, 0);
       assert.ok((await saved(other, scratch)).equals(bytes), "the link's frame is not the frame shared");
@@ -63,7 +65,7 @@ describe('photos', () => {
       await toy.page.bringToFront();  // a tab in the background gets no frames: its toy would not end
       assert.deepEqual(toy.errors, [], 'the page threw');
       console.log(`# ${name}: ${width} x ${height}, ${(100 * walls / (width * height)).toFixed(1)} % walls, ` +
-                  `${far} far from the pen; a link of ${shared.length} characters`);
+                  `${far} far from the pen; a link of ${shared.length} characters, a QR code of version ${qr.version}`);
     });
   }
 });
