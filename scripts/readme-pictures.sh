@@ -3,7 +3,8 @@
 #   docs/balltoy.png  the real window under Xvfb, aimed, the speed line showing
 #   docs/flight.gif   a flight with several turns, frame by frame through the
 #                     program's own rules and drawing (the same GIF every time)
-#   docs/web.png      the web page in headless Chromium, aimed the same way
+#   docs/web.png      the web page in headless Chromium on a desktop, aimed the same way
+#   docs/web-dark.png the same on a system set to dark
 #   docs/web-phone.png the same on a phone's screen, aimed by a finger
 #   docs/web-drawing.png walls drawn with a finger on a phone's screen
 #   docs/web-photo.png a phone's photo of a maze on paper, at an angle, and
@@ -23,6 +24,8 @@ echo "wrote docs/flight.gif"
 web=$(ls -d "$top"/build/web/balltoy-*-web | tail -n 1)
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web.png" "$aim_x" "$aim_y"
 echo "wrote docs/web.png"
+node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-dark.png" "$aim_x" "$aim_y" dark
+echo "wrote docs/web-dark.png"
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-phone.png" "$aim_x" "$aim_y" phone
 echo "wrote docs/web-phone.png"
 node "$top/scripts/web-picture.mjs" "$web" "$top/docs/web-drawing.png" "$aim_x" "$aim_y" drawing

@@ -1,23 +1,23 @@
 // The README's pictures of the page: the toy in headless Chromium, aimed at
 // the toy's pixel (X, Y), the whole page as a person sees it; on a desktop
-// browser's window, or with `phone` on a phone's screen, aimed by a finger;
+// browser's window (with `dark`, a system set to dark), or with `phone` on a
+// phone's screen, aimed by a finger;
 // or with `drawing`, on a phone's screen, walls being drawn by a finger
 // through (X, Y); or with `photo`, a phone's photo of a maze on paper taken
 // at an angle (tests/web/paper_photo.mjs) beside the frame it became.
-//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone|drawing|photo]
+//   node scripts/web-picture.mjs WEB_BUILD_DIR OUT.png X Y [phone|drawing|photo|dark]
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {frameOf, openToy, placeCanvas, pointTo, shownAt, sleep, startBrowser, startServer,
+import {desktop, frameOf, openToy, placeCanvas, pointTo, shownAt, sleep, startBrowser, startServer,
         until} from '../tests/web/harness.mjs';
 import {benchScene, photograph} from '../tests/web/paper_photo.mjs';
 
 const [dir, out, x, y, screen] = process.argv.slice(2);
 const onPhone = screen === 'phone' || screen === 'drawing';
-const viewport = onPhone ? {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}
-                         : {width: 512, height: 680};
+const viewport = onPhone ? {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true} : desktop;
 
 // A finger along toy pixels.
 async function draw(toy, points) {
@@ -28,7 +28,7 @@ async function draw(toy, points) {
   await sleep(400);  // a finger lifted, before it is put down again
 }
 const server = await startServer(dir);
-const chromium = await startBrowser();
+const chromium = await startBrowser(screen === 'dark' ? ['--blink-settings=preferredColorScheme=0'] : []);
 try {
   const toy = await openToy(chromium.browser, server.url, undefined, viewport);
   await until('the toy running', () => toy.page.evaluate(() => (document.getElementById('status').textContent === 'Running.' ? true : undefined)));

@@ -105,6 +105,16 @@ endif()
 include(${web_dir}/page-meta.cmake)
 page_meta_tags(BALLTOY_WEB_META_TAGS "${WORD_TEXT_title}" "${WORD_TEXT_description}" "${BALLTOY_WEB_ADDRESS}"
                "${web_preview}" "${WORD_TEXT_previewAlt}")
+# The icons (web/page/icons.svg, each a symbol), written into the page
+# itself: its first paint waits for no file of them.
+file(READ ${page_dir}/icons.svg icons)
+string(FIND "${icons}" "<defs>" from)
+string(FIND "${icons}" "</defs>" to)
+math(EXPR length "${to} + 7 - ${from}")
+string(SUBSTRING "${icons}" ${from} ${length} icons)
+string(REPLACE "\n" "" icons "${icons}")
+set(BALLTOY_WEB_ICONS "<svg xmlns=\"http://www.w3.org/2000/svg\" hidden>${icons}</svg>")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_dir}/icons.svg)
 configure_file(${page_dir}/index.html.in index.html @ONLY)
 # To install it on a home screen: the manifest and its icons.
 configure_file(packaging/web/manifest.webmanifest.in manifest.webmanifest @ONLY)
@@ -141,7 +151,7 @@ foreach(module page toy words picture photo sheet closing drawing pen sharing li
   list(APPEND web_scripts ${CMAKE_CURRENT_BINARY_DIR}/scripts/${module}.js)
 endforeach()
 add_custom_target(web_scripts ALL DEPENDS ${web_scripts})
-set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${page_dir}/page.css ${page_dir}/icons.svg ${web_scripts} ${BALLTOY_WEB_WORDS}
+set(web_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${page_dir}/page.css ${web_scripts} ${BALLTOY_WEB_WORDS}
               ${page_dir}/mazes.json
               $<TARGET_FILE_DIR:balltoy>/balltoy.wasm ${web_pictures} ${CMAKE_CURRENT_SOURCE_DIR}/data/${BALLTOY_WEB_ICON}
               ${CMAKE_CURRENT_BINARY_DIR}/manifest.webmanifest)

@@ -56,14 +56,17 @@ export function show(element, text) {
   element.textContent = text;
 }
 
+// Everything said again in the table's words; only what they change, so
+// that the page as the build wrote it is not drawn anew.
 function sayAll() {
   for (const e of document.querySelectorAll('[data-word]')) {
-    e.textContent = word(e.dataset.word, e.dataset.wordValues && JSON.parse(e.dataset.wordValues));
+    const text = word(e.dataset.word, e.dataset.wordValues && JSON.parse(e.dataset.wordValues));
+    if (e.textContent !== text) e.textContent = text;
   }
   for (const [data, attribute] of Object.entries(attributes)) {
     for (const e of document.querySelectorAll(`[data-${data.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())}]`)) {
-      const values = e.dataset[data + 'Values'];
-      e.setAttribute(attribute, word(e.dataset[data], values && JSON.parse(values)));
+      const values = e.dataset[data + 'Values'], text = word(e.dataset[data], values && JSON.parse(values));
+      if (e.getAttribute(attribute) !== text) e.setAttribute(attribute, text);
     }
   }
 }
