@@ -4,7 +4,7 @@
 // mazes to try (mazes.js). The program itself: toy.js; the page's words in
 // the person's language: words.js.
 import * as toy from './toy.js';
-import {say, show} from './words.js';
+import {painted, say, show} from './words.js';
 
 // The rest is loaded when first used: the toy starts without it.
 const bmp = () => import('./bmp.js');
@@ -225,6 +225,10 @@ async function openLink() {
   return true;
 }
 
+// The program's script and pictures are asked for once the page has
+// painted (its wasm is on its way already): they draw nothing of the first
+// paint, and would share the link with what does.
+await painted;
 await toy.load();
 for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
 addEventListener('hashchange', openLink);  // a maze tapped, or a link put in the address by hand

@@ -89,5 +89,22 @@ switcher.addEventListener('change', () => {
   use(switcher.value);
 });
 
-// Resolves once the page speaks the person's language.
-export const ready = use(chosen());
+// Resolves once the page has first painted something; at once in a tab in
+// the background, which paints nothing, and where a browser does not tell.
+export const painted = new Promise((resolve) => {
+  if (document.visibilityState === 'hidden' || !PerformanceObserver.supportedEntryTypes?.includes('paint')) {
+    resolve();
+    return;
+  }
+  new PerformanceObserver((list, observer) => {
+    if (!list.getEntries().some((e) => e.name === 'first-contentful-paint')) return;
+    observer.disconnect();
+    resolve();
+  }).observe({type: 'paint', buffered: true});
+});
+
+// The person's language: the page's own as built once it has painted (its
+// words are in it already), another at once.
+const language = chosen();
+if (language === document.documentElement.lang) painted.then(() => use(language));
+else use(language);
