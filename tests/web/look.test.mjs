@@ -264,8 +264,10 @@ const cases = {
     await press(toy, tables.en.share);
     const shared = await shownLink(toy);
     assert.ok(shared.length > 2953, `the link is only ${shared.length} characters: a QR code holds it`);
-    const qr = await toy.page.evaluate(() => ({code: document.getElementById('qr').checkVisibility(),
-                                                note: document.getElementById('qr-note').textContent}));
+    const qr = await until('the QR code or the word why there is none', () => toy.page.evaluate(() => {
+      const [code, note] = [document.getElementById('qr').checkVisibility(), document.getElementById('qr-note').textContent];
+      return code || note ? {code, note} : undefined;
+    }));
     assert.deepEqual(qr, {code: false, note: tables.en.qrTooLong});
   }),
 };

@@ -23,7 +23,10 @@ function pass(from, to, base, stride, n, r, sign, ahead, behind) {
     if (left === 0) left = k;
     else if (behind[j + 1] > behind[j]) behind[j] = behind[j + 1];
   }
-  for (let i = 0, j = base; i < n; i++, j += stride) to[j] = sign * (behind[i] > ahead[i + 2 * r] ? behind[i] : ahead[i + 2 * r]);
+  for (let i = 0, j = base; i < n; i++, j += stride) {
+    const [early, late] = [behind[i], ahead[i + 2 * r]];
+    to[j] = sign * (early > late ? early : late);
+  }
 }
 
 function filtered(values, w, h, r, sign) {

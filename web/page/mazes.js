@@ -37,8 +37,7 @@ async function draw(canvas, link, own) {
 export async function show(list) {
   const mazes = await (await fetch('mazes.json')).json(), canvases = [];
   for (const {name, link} of mazes) {
-    const item = document.createElement('li'), a = document.createElement('a'), canvas = document.createElement('canvas');
-    const words = document.createElement('span');
+    const [item, a, canvas, words] = ['li', 'a', 'canvas', 'span'].map((tag) => document.createElement(tag));
     [canvas.width, canvas.height] = [1, 1];
     a.href = link;
     a.dataset.maze = name;

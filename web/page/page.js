@@ -4,7 +4,7 @@
 // mazes to try (mazes.js). The program itself: toy.js; the page's words in
 // the person's language: words.js.
 import * as toy from './toy.js';
-import {painted, say, show} from './words.js';
+import {painted, said, say, show} from './words.js';
 
 // The rest is loaded when first used: the toy starts without it.
 const bmp = () => import('./bmp.js');
@@ -66,8 +66,9 @@ let drawingWalls = false;
 const origin = $('origin');
 
 // The toy afresh, with the frame picture as it stands; `note` ({key,
-// values} of the page's words) goes in the alert line once it has started. With `thrown` ({x, y}), it makes that
-// throw itself, for the person to watch. Resolves once it has started.
+// values} of the page's words) goes in the alert line once it has
+// started. With `thrown` ({x, y}), it makes that throw itself, for the
+// person to watch. Resolves once it has started.
 async function play(note = null, {thrown = null} = {}) {
   if (drawingWalls) {
     frame = {name: base?.name ?? 'ramka.bmp', bytes: (await bmp()).encode(drawing.end())};
@@ -115,7 +116,7 @@ async function useFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const {framePicture, isPhoto} = await pictures();
   if (!$('dark').dataset.set) $('dark').checked = isPhoto(bytes);
-  const was = {key: status.dataset.word, values: status.dataset.wordValues && JSON.parse(status.dataset.wordValues)};
+  const was = said(status);
   say(status, 'reading', {name: file.name});  // a photo's lines take a moment to find
   let picture;
   try {
@@ -173,7 +174,7 @@ $('draw').onclick = async () => {
   $('again').hidden = $('end').hidden = true;
   show(message, '');
   say(status, 'drawing');
-  canvas.scrollIntoView({block: 'nearest'});  // the picture to draw on, where "Draw walls" may have been out of sight of it
+  canvas.scrollIntoView({block: 'nearest'});  // the picture to draw on: "Draw walls" may be out of its sight
 };
 $('pen').onchange = (e) => drawing.setPen(drawing.pens[e.target.value]);  // shown only while drawing
 $('erase').onclick = (e) => {

@@ -80,7 +80,8 @@ function straightened([one, two], width, height, corners, w, h) {
       if (y0 === bottom) y0--;
       const fx = sx - x0, fy = sy - y0;
       const j = y0 * width + x0;
-      let top = one[j] + fx * (one[j + 1] - one[j]), under = one[j + width] + fx * (one[j + width + 1] - one[j + width]);
+      let top = one[j] + fx * (one[j + 1] - one[j]);
+      let under = one[j + width] + fx * (one[j + width + 1] - one[j + width]);
       outOne[i] = top + fy * (under - top) + 0.5;
       top = two[j] + fx * (two[j + 1] - two[j]);
       under = two[j + width] + fx * (two[j + width + 1] - two[j + width]);
@@ -191,7 +192,8 @@ function darkPixels(ink, paper, w, h) {
   }
   // Faint pixels touching dark ones, a few steps out.
   const steps = new Uint8Array(fw * fh), most = reach * fine;
-  flood(queue, tail, fw, fh, (j, from) => steps[from] < most && dark[j] === 1 && ((steps[j] = steps[from] + 1), (dark[j] = 3)));
+  const reached = (j, from) => steps[from] < most && dark[j] === 1 && ((steps[j] = steps[from] + 1), (dark[j] = 3));
+  flood(queue, tail, fw, fh, reached);
   // Runs of faint pixels, each kept if it is long.
   const faint = (j) => dark[j] === 1 && (dark[j] = 2);
   for (let start = 0; start < dark.length; start++) {
@@ -305,8 +307,8 @@ function withoutSpecks(walls, w, h) {
 // straightened; any other picture is what it shows, a dark frame around it too.
 export function linesAsWalls(picture, side, {photo}) {
   const {width, height} = picture;
-  const {corners, across, down} = (photo && sheetIn(picture)) ||
-                                  {corners: [[0, 0], [width, 0], [width, height], [0, height]], across: width, down: height};
+  const whole = {corners: [[0, 0], [width, 0], [width, height], [0, height]], across: width, down: height};
+  const {corners, across, down} = (photo && sheetIn(picture)) || whole;
   const scale = Math.max(1, across / side, down / side);
   const w = Math.max(1, Math.round(across / scale)), h = Math.max(1, Math.round(down / scale));
 

@@ -67,8 +67,9 @@ export function jpegSides(bytes) {
 // keeps its own proportions.
 async function decoded(bytes, largest) {
   const options = {colorSpaceConversion: 'none', premultiplyAlpha: 'none'}, sides = jpegSides(bytes);
-  if (!largest || !sides || Math.max(sides.width, sides.height) <= largest) return createImageBitmap(new Blob([bytes]), options);
-  const eighths = Math.max(1, Math.floor((8 * largest) / Math.max(sides.width, sides.height)));
+  const larger = sides && Math.max(sides.width, sides.height);
+  if (!largest || !sides || larger <= largest) return createImageBitmap(new Blob([bytes]), options);
+  const eighths = Math.max(1, Math.floor((8 * largest) / larger));
   if (globalThis.ImageDecoder && (await ImageDecoder.isTypeSupported('image/jpeg'))) {
     const decoder = new ImageDecoder({type: 'image/jpeg', data: bytes, colorSpaceConversion: 'none',
                                       desiredWidth: Math.ceil((sides.width * eighths) / 8),
@@ -82,7 +83,7 @@ async function decoded(bytes, largest) {
     }
   }
   return createImageBitmap(new Blob([bytes]), {...options, resizeQuality: 'medium',
-                                               resizeWidth: Math.round((largest * sides.width) / Math.max(sides.width, sides.height))});
+                                               resizeWidth: Math.round((largest * sides.width) / larger)});
 }
 
 // The decoded picture's pixels as the file holds them, no larger than

@@ -49,6 +49,10 @@ export function say(element, key, values = undefined, attribute = undefined) {
   else element.textContent = word(key, values);
 }
 
+// What `element` says: {key, values}, to say again.
+export const said = (element) => ({key: element.dataset.word,
+                                   values: element.dataset.wordValues && JSON.parse(element.dataset.wordValues)});
+
 // `text` in `element`, in no table's words: the program's line, a link.
 export function show(element, text) {
   delete element.dataset.word;
