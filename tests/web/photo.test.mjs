@@ -1,5 +1,5 @@
-// A phone's photos of a maze on paper made frames on the page, in headless
-// Chromium, with "Dark lines are walls" (ticked for a photo): each scene of
+// A phone's photos of a maze on paper made frames on the page, on a
+// phone's screen in headless Chromium, with "Dark lines are walls" (ticked for a photo): each scene of
 // paper_photo.mjs (the sheet filling the photo, squared and lined paper, a
 // dark and a light table, straight, turned and in perspective, upright
 // with EXIF orientations 6 and 8, a fine liner, pencil, marker and print,
@@ -17,7 +17,7 @@ import {after, before, describe, test} from 'node:test';
 import {frameOf, openToy, qrShown, restarted, saved, stopAll} from './harness.mjs';
 import {decode} from '../../web/page/bmp.js';
 import {judged, photograph, scenes} from './paper_photo.mjs';
-import {running, startToy} from './toy_cases.mjs';
+import {phone, running, startToy} from './toy_cases.mjs';
 
 // What a messenger or a QR code takes.
 const longestLink = 2000;
@@ -25,7 +25,7 @@ const longestLink = 2000;
 describe('photos', () => {
   let page;
   before(async () => {
-    page = await startToy();
+    page = await startToy(undefined, phone);  // where people photograph their mazes, and choose the photos
     await running(page.toy, page.native);
   });
   after(() => page?.stop());
