@@ -34,7 +34,7 @@ function turnedByExif(body) {
 
 // A JPEG's sides as it is shown (its EXIF orientation applied), from its
 // frame header; null if the bytes do not say.
-export function jpegSides(bytes) {
+function jpegSides(bytes) {
   if (!isJpeg(bytes)) return null;
   let turned = false;
   for (let at = 2; at + 4 <= bytes.length;) {

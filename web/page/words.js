@@ -28,7 +28,7 @@ function chosen() {
 
 // The word for `key`, its {name}s filled from `values`; a value that is
 // itself {key, values} is said too.
-export function word(key, values = {}) {
+function word(key, values = {}) {
   return table[key].replace(/\{(\w+)\}/g, (_, name) => {
     const v = values[name];
     return v && typeof v === 'object' ? word(v.key, v.values) : String(v);
@@ -76,7 +76,7 @@ function sayAll() {
 }
 
 // The page in `language`'s words.
-export async function use(language) {
+async function use(language) {
   tables[language] ??= fetch(`words-${language}.json`).then((r) => r.json());
   table = await tables[language];
   document.documentElement.lang = language;
