@@ -131,10 +131,11 @@ configure_file(packaging/web/NOTICES.txt.in NOTICES.txt @ONLY)
 # The page's scripts: plain ES modules, one a concern (page.js says which),
 # and Debian's QR code generator (a plain script) made one; all of them
 # and the program's own JavaScript shortened for the download by Debian's
-# terser, which runs on Debian's JavaScript modules.
+# terser, which runs on Debian's JavaScript modules (NODE_PATH, as for
+# emscripten's own tools: scripts/build-web.sh).
 find_program(TERSER terser REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/scripts)
-set(terser ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} --compress --mangle)
+set(terser ${TERSER} --compress --mangle)
 set(qrcode_script /usr/share/javascript/qrcode-generator/qrcode.js)
 set(web_scripts ${CMAKE_CURRENT_BINARY_DIR}/scripts/qrcode.js ${CMAKE_CURRENT_BINARY_DIR}/scripts/balltoy.js)
 add_custom_command(OUTPUT scripts/qrcode.js

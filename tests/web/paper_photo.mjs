@@ -105,6 +105,8 @@ function random(seed) {
 
 // The projective map taking the unit square's corners (0,0), (1,0), (1,1),
 // (0,1) to `corners`, as its matrix's rows (a b c; d e f; g h 1).
+// The generator's own, not the page's: photos made with the page's
+// geometry would agree with any fault in it.
 function squareMatrix([[x0, y0], [x1, y1], [x2, y2], [x3, y3]]) {
   const sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
   const [dx1, dx2, dy1, dy2] = [x1 - x2, x3 - x2, y1 - y2, y3 - y2];
