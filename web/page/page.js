@@ -234,5 +234,6 @@ await toy.load();
 for (const id of ['picture', 'draw', 'save', 'share']) $(id).disabled = false;
 addEventListener('hashchange', openLink);  // a maze tapped, or a link put in the address by hand
 // The mazes to try once the toy has shown its first frame: not before it.
-toy.firstFrame.then(() => import('./mazes.js')).then((mazes) => mazes.show($('maze-list')));
+toy.firstFrame.then(() => import('./mazes.js')).then((mazes) => mazes.show($('maze-list')))
+  .catch((e) => console.warn('no mazes to try:', e));
 if (!(await openLink())) await useFrame(null);

@@ -75,10 +75,18 @@ function sayAll() {
   }
 }
 
-// The page in `language`'s words.
+// The page in `language`'s words. Where their table does not come (the
+// connection lost, or the page left while it came, which Firefox rejects),
+// the page keeps the words it has, and asks again the next time.
 async function use(language) {
   tables[language] ??= fetch(`words-${language}.json`).then((r) => r.json());
-  table = await tables[language];
+  try {
+    table = await tables[language];
+  } catch (e) {
+    delete tables[language];
+    console.warn(`no words in ${language}:`, e);
+    return;
+  }
   document.documentElement.lang = language;
   switcher.value = language;
   sayAll();
