@@ -28,9 +28,10 @@ arm="$arm g++-aarch64-linux-gnu libx11-dev:arm64 libxpm-dev:arm64 libgtest-dev:a
 # upstream tarball by git), built in a clean chroot made by mmdebstrap with
 # sbuild's unshare mode (uidmap), the chroot kept compressed (zstd).
 debian="cmake git dpkg-dev sbuild mmdebstrap uidmap zstd lintian"
-# The web tests' browser, and npm for their driver (tests/web): any node
-# with npm will do; Debian's only where there is none.
-web_test="chromium"
+# The web tests' browsers (Chromium, Firefox, WebKit's driver and its
+# MiniBrowser), and npm for their drivers (tests/web): any node with npm
+# will do; Debian's only where there is none.
+web_test="chromium firefox-esr webkit2gtk-driver"
 command -v npm > /dev/null || web_test="$web_test nodejs npm"
 case "${1:-}" in
 windows) packages="cmake make $windows" ;;

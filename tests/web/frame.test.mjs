@@ -1,11 +1,10 @@
 // A frame of your own on the page, in headless Chromium: a PNG taken as
 // the frame, walls drawn with the mouse and with a finger, the frame saved
 // and flown by the native program's rules, shared as a link and opened
-// from it, a throw shared and played by its link alone, the toy's own
-// frame's short links, and links that cannot be used (a phone's photos of
-// paper: photo.test.mjs). Pictures
-// are made with ImageMagick, the oldest form of link with node's own zlib,
-// the damaged ones of the newer forms with the page's own writers.
+// from it, and a throw shared and played by its link alone (a phone's
+// photos of paper: photo.test.mjs; every form of link, and links that
+// cannot be used, in every engine: engines.test.mjs). Pictures are made
+// with ImageMagick.
 //   node [--test-name-pattern=CASE] frame.test.mjs
 // The environment names what toy_cases.mjs says.
 import assert from 'node:assert/strict';
@@ -13,12 +12,11 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
-import zlib from 'node:zlib';
 
 import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, qrShown, readCanvas, restarted,
         saved, shownAt, shownLink, stopAll, until} from './harness.mjs';
-import * as link from '../../web/page/link.js';
-import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
+import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, thrownFrom,
+        withToy} from './toy_cases.mjs';
 
 const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});
 
@@ -185,23 +183,6 @@ async function thrownAndShared(toy, native, aim) {
   return turns;
 }
 
-// Bad links: what each one is, and what the page must say of it.
-function zlibLink(bytes) {
-  return zlib.deflateSync(bytes).toString('base64url');
-}
-function plainHeader(width, height) {
-  const stride = Math.ceil((width * 3) / 4) * 4, b = Buffer.alloc(54);
-  b.write('BM');
-  b.writeUInt32LE(54 + stride * height, 2);
-  b.writeUInt32LE(54, 10);
-  b.writeUInt32LE(40, 14);
-  b.writeInt32LE(width, 18);
-  b.writeInt32LE(height, 22);
-  b.writeUInt16LE(1, 26);
-  b.writeUInt16LE(24, 28);
-  return b;
-}
-
 const cases = {
   // A PNG (with the gamma and chromaticity chunks ImageMagick writes, which
   // colour management would apply) is the frame pixel for pixel; one
@@ -301,7 +282,7 @@ const cases = {
       assert.equal((await qrShown(toy, scratch)).text, shared, "the throw's QR code does not read back as its link");
 
       const other = await openToy(toy.page.browser(), shared);
-      await shows(other, await drawnNative.aim([aim]), 'the ball aimed as the sender aimed it');
+      await thrownFrom(other, drawnNative, aim);
       await pointTo(other, 100, 400);  // the person's pointer on the canvas, pressed: ignored
       await click(other.page);
       const said = await other.page.$eval('#origin', (p) => (p.hidden ? '' : p.textContent));
@@ -316,130 +297,6 @@ const cases = {
       await pointTo(other, 100, 400);
       await shows(other, await drawnNative.aim([[100, 400]]), "the ball aimed at the person's pointer");
     });
-  }),
-
-  // The toy's own frame shares by its name alone: untouched, and with a
-  // throw made in it, each link at most 100 characters, the address
-  // included. Opened afresh, the first starts the toy as it is, the second
-  // plays the throw by itself.
-  'own-links': () => withToy(async (toy, native) => {
-    await running(toy, native);
-    await press(toy, 'Share link');
-    const untouched = await shownLink(toy);
-    console.log(`# the toy untouched: a link of ${untouched.length} characters`);
-    assert.ok(untouched.length <= 100, `the untouched toy's link is ${untouched.length} characters: ${untouched}`);
-    const plain = await openToy(toy.page.browser(), untouched);
-    await running(plain, native);
-    assert.equal(await plain.page.$eval('#origin', (p) => p.textContent), 'This frame came from a link.');
-    assert.equal(await plain.page.$eval('#message', (m) => m.textContent), '');
-    assert.deepEqual(plain.errors, []);
-    await plain.page.close();
-
-    const aim = [95, 330], turns = await thrownAndShared(toy, native, aim);
-    const thrown = await until('the link with the throw', async () => {
-      const shown = await toy.page.$eval('#link', (i) => i.value);
-      return shown !== untouched ? shown : undefined;
-    });
-    console.log(`# a throw in the toy's own frame: a link of ${thrown.length} characters`);
-    assert.ok(thrown.length <= 100, `the throw's link is ${thrown.length} characters: ${thrown}`);
-    const other = await openToy(toy.page.browser(), thrown);
-    await shows(other, await native.aim([aim]), 'the ball aimed as the sender aimed it');
-    assert.match(await other.page.$eval('#origin', (p) => p.textContent), /^This throw came from a link/);
-    await fliesAlong(other, native, aim, {past: turns[1]});
-    assert.deepEqual(other.errors, []);
-  }),
-
-  // A link of the first form the page made (the zlib stream of the picture
-  // in the page's form of BMP) opens the picture as it always did.
-  'old-link': () => withToy(async (toy, native, server, scratch) => {
-    const plain = path.join(scratch, 'plain.bmp');
-    fs.writeFileSync(path.join(scratch, 'reference.bmp'), (await native.picture('reference_16')).bytes);
-    magick(path.join(scratch, 'reference.bmp'), '-type', 'TrueColor', `BMP3:${plain}`);
-    const bytes = fs.readFileSync(plain);
-    const old = await openToy(toy.page.browser(), `${new URL(toy.page.url()).origin}/#frame=${zlibLink(bytes)}`);
-    await framed(scratch, bytes, async (referenceNative) => {
-      await shows(old, await referenceNative.aim([[240, 240]]), "the old link's frame");
-    });
-    assert.equal(await old.page.$eval('#message', (m) => m.textContent), '');
-    assert.deepEqual(old.errors, []);
-  }),
-  // Links that cannot be used: each says why in one line, and the toy starts
-  // with its own frame. The oldest form's by node's zlib; the newer forms'
-  // by the page's own writers, some with a check made anew over what was
-  // damaged, as only a hand can make them.
-  'bad-links': () => withToy(async (toy, native, server, scratch) => {
-    const good = zlibLink(Buffer.concat([plainHeader(40, 40), Buffer.alloc(40 * 40 * 3, 0x80)]));
-    const damaged = zlib.deflateSync(Buffer.concat([plainHeader(40, 40), Buffer.alloc(40 * 40 * 3, 0x80)]));
-    damaged[damaged.length - 2] ^= 0x55;  // in its check: the picture whole, its sum not
-    const bombed = zlibLink(Buffer.concat([plainHeader(10, 10), Buffer.alloc(30 << 20)]));
-
-    await running(toy, native);
-    const own = await saved(toy, scratch);  // the toy's own frame in the page's form
-    const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
-    const stroke = (points, pen = 1) => ({pen, erasing: false, points});
-    const drawn = link.ownForm(own, [stroke([[10, 10], [200, 200], [300, 120]])], {x: 300, y: 240});
-    const altered = Buffer.from(drawn);
-    altered[Math.floor(altered.length / 2)] ^= 0x10;
-    const next = (() => {
-      let seed = 5;
-      return () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) % 256;
-    })();
-    const random = Uint8Array.from({length: 300}, (_, i) => (i ? next() : 2));  // as if of the second form
-    const maze = {width: 400, height: 300, bits: Uint8Array.from({length: 400 * 300}, (_, i) => (i % 400 < 3 || i % 97 < 2 ? 1 : 0)),
-                  other: [255, 255, 255]};
-    const mazeBody = link.twoColourForm(maze, [], null).subarray(0, -4);
-    const many = Array.from({length: 70000}, (_, i) => [10 + (i % 2), 10]);
-    const across = Array.from({length: 3000}, (_, i) => [i % 2 ? 479 : 0, 10]);
-    const otherOwn = Buffer.from(own);
-    otherOwn[own.length - 1] ^= 1;
-    const blank = (width, height) => ({width, height, bits: new Uint8Array(width * height), other: [255, 255, 255]});
-    const cutB64 = (text, n) => (text.length - n) % 4 === 1 ? text.slice(0, -n - 1) : text.slice(0, -n);
-
-    const links = [
-      ['', 'it holds no frame picture'],
-      [cutB64(good, 6), 'it is damaged or cut short'],
-      ['not*a+frame/link', 'it is not a frame link'],
-      [damaged.toString('base64url'), 'it is damaged or cut short'],
-      [zlibLink(Buffer.from('a line of words, not a picture')), 'it holds no frame picture'],
-      [bombed, 'it holds more than a frame picture'],
-      ['A'.repeat(70000), 'it is longer than any link the page makes'],
-      [cutB64(b64(drawn), 5), 'it is damaged or cut short'],
-      [b64(altered), 'it is damaged or cut short'],
-      [b64(random), 'it is damaged or cut short'],
-      [b64(Buffer.concat([drawn, drawn])), 'it is damaged or cut short'],
-      [b64(link.checked(Uint8Array.of(9, 1, 2, 3))), 'it is not a frame link'],
-      [b64(link.checked(mazeBody.subarray(0, mazeBody.length / 2))), 'it is cut short'],
-      [b64(link.ownForm(own, [stroke([[10, 10], [480, 10]])], null)), 'its strokes run off the picture'],
-      [b64(link.ownForm(own, [stroke([[10, 10], [20, 10], [5, 30], [-1, 30]])], null)), 'its strokes run off the picture'],
-      [b64(link.ownForm(own, [stroke(many)], null)), 'it holds more points than the page draws'],
-      [b64(link.ownForm(own, Array.from({length: 4097}, () => stroke([[5, 5]])), null)),
-       'it holds more strokes than the page draws'],
-      [b64(link.ownForm(own, [stroke(across)], null)), 'it draws more than the page does'],
-      [b64(link.ownForm(own, [stroke([[10, 10]], 3)], null)), 'it draws with a pen the page does not have'],
-      [b64(link.ownForm(otherOwn, [stroke([[10, 10]])], null)), 'it was drawn on a frame this page does not have'],
-      [b64(link.twoColourForm(blank(16385, 1), [], null)), 'it holds a picture of 16385 x 1 pixels, larger than the toy takes'],
-      [b64(link.twoColourForm(blank(4097, 4097), [], null)), 'it holds a picture of 4097 x 4097 pixels, larger than the toy takes'],
-    ];
-    const origin = new URL(toy.page.url()).origin;
-    for (const [fragment, why] of links) {
-      assert.ok(fragment.length < 70001, `the link of "${why}" is too long to be read at all`);
-      const page = await openToy(toy.page.browser(), `${origin}/#frame=${fragment}`);
-      const said = await until(`the page to speak of the link ${fragment.slice(0, 20)}`, async () =>
-        (await page.page.$eval('#message', (m) => m.textContent)) || undefined);
-      assert.equal(said, `The frame in the link cannot be used: ${why}. The toy's own frame is shown.`);
-      await running(page, native);
-      assert.deepEqual(page.errors, [], `the page threw on the link ${fragment.slice(0, 20)}`);
-      await page.page.close();
-    }
-
-    // A throw outside the window: its frame, without it.
-    const outside = await openToy(toy.page.browser(), `${origin}/#frame=${b64(link.ownForm(own, [], {x: 480, y: 10}))}`);
-    const said = await until('the page to speak of the throw', async () =>
-      (await outside.page.$eval('#message', (m) => m.textContent)) || undefined);
-    assert.equal(said, "The link's throw is outside the window: its frame is shown without it.");
-    await running(outside, native);
-    assert.equal(await outside.page.$eval('#origin', (p) => p.textContent), 'This frame came from a link.');
-    assert.deepEqual(outside.errors, []);
   }),
 };
 

@@ -24,7 +24,7 @@ export function stopAll() {
 
 // A stopper for `child`, by its process id (with `group`, its process
 // group's), forgotten once it has ended, so that no id is reused for another.
-function killer(child, {group = false, signal = 'SIGTERM'} = {}) {
+export function killer(child, {group = false, signal = 'SIGTERM'} = {}) {
   const kill = () => {
     try {
       process.kill(group ? -child.pid : child.pid, signal);
@@ -66,7 +66,7 @@ export async function until(what, probe, seconds = 60) {
   }
 }
 
-async function freePort() {
+export async function freePort() {
   const probe = net.createServer();
   await new Promise((resolve, reject) => probe.once('error', reject).listen(0, '127.0.0.1', resolve));
   const {port} = probe.address();
@@ -107,7 +107,7 @@ export async function startServer(dir) {
   throw new Error('cannot start a web server on 127.0.0.1');
 }
 
-function onPath(name) {
+export function onPath(name) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
     const file = path.join(dir, name);
     try {

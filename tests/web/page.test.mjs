@@ -1,9 +1,9 @@
 // The toy's page in headless Chromium, served by a plain static server: the
 // canvas against the frames the library composes natively from the same
-// pictures and rules, a flight past several turns, Esc, and start-up
-// failures told on the page; on a phone's touch screen and a HiDPI laptop
-// (Chromium's device emulation), offline, installed, and with frame
-// pictures of the user's own.
+// pictures and rules, quick presses, and start-up failures told on the
+// page; on a phone's touch screen and a HiDPI laptop (Chromium's device
+// emulation), offline, installed, and with frame pictures of the user's
+// own (the aims, a flight and Esc in every engine: engines.test.mjs).
 //   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
 // its own, three at a time. The environment names what toy_cases.mjs says,
@@ -150,35 +150,6 @@ const cases = {
     toy.errors.length = 0;
   }, () => {}),
 
-  // The speed toward each pointer position; the corners, a zero component
-  // each way, and last the ball's own pixel, where the speed stays as it was.
-  aims: () => withToy(async (toy, native) => {
-    await running(toy, native);
-    const pointers = [[0, 0], [479, 0], [479, 479], [0, 479], [140, 300], [300, 160], [300, 240], [140, 160]];
-    for (let i = 0; i < pointers.length; i++) {
-      const [x, y] = pointers[i];
-      await pointTo(toy, x, y);
-      await shows(toy, await native.aim(pointers.slice(0, i + 1)), `the ball aimed at (${x}, ${y})`);
-    }
-    await endsWithEsc(toy);
-  }),
-
-  // After a click, every frame sampled is one of the rules' path, each later
-  // than the one before; past the third turn a second click, and the flight
-  // goes on along the same path.
-  flight: () => withToy(async (toy, native) => {
-    const [x, y] = [300, 240];
-    const turns = await native.turns(x, y, 5000);
-    assert.ok(turns.length >= 3, `this aim should turn the ball several times, not ${turns.length}`);
-    await running(toy, native);
-    await pointTo(toy, x, y);
-    await shows(toy, await native.aim([[x, y]]), `the ball aimed at (${x}, ${y})`);
-    await click(toy.page);
-    const step = await fliesAlong(toy, native, [x, y], {past: turns[2], clickPast: true});
-    assert.ok(step > turns[2]);
-    await endsWithEsc(toy);
-  }),
-
   // A click and an Esc press let go again within one frame, as a tap gives
   // them: the click still releases the ball and the key still ends the toy.
   'quick-press': () => withToy(async (toy, native) => {
@@ -193,11 +164,6 @@ const cases = {
       return await native.find(x, y, 1, await readCanvas(toy.page)) >= 1 ? true : undefined;
     });
     await endsWithEsc(toy, (page) => page.keyboard.press('Escape'));
-  }),
-
-  esc: () => withToy(async (toy, native) => {
-    await running(toy, native);
-    await endsWithEsc(toy);
   }),
 
   // A phone held upright, then turned and back: the canvas fits and is

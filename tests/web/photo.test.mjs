@@ -16,8 +16,8 @@ import {after, before, describe, test} from 'node:test';
 
 import {frameOf, openToy, qrShown, restarted, saved, stopAll} from './harness.mjs';
 import {decode} from '../../web/page/bmp.js';
-import {judged, photograph, scenes} from './paper_photo.mjs';
-import {phone, running, startToy} from './toy_cases.mjs';
+import {photograph, scenes} from './paper_photo.mjs';
+import {phone, photoFrameHolds, running, startToy} from './toy_cases.mjs';
 
 // What a messenger or a QR code takes.
 const longestLink = 2000;
@@ -35,24 +35,7 @@ describe('photos', () => {
       const {toy, scratch} = page, file = path.join(scratch, 'maze.jpg'), truth = photograph(name, file);
       const {bytes, link: shared} = await frameOf(toy, file, scratch), {width, height, data} = decode(bytes);
       assert.equal(await toy.page.$eval('#dark', (c) => c.checked), true, '"Dark lines are walls" not ticked for a photo');
-      const colours = new Set();
-      for (let i = 0; i < data.length; i += 4) colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-      assert.deepEqual([...colours].sort((a, b) => a - b), [0, 0xffffff], 'not walls in black on white alone');
-
-      // Fitted into the window in the proportions of what it shows: the
-      // sheet, or where the sheet fills the photo, the photo.
-      const [across, down] = truth.scene.view === 'photo' ? truth.scene.photo : truth.scene.sheet;
-      assert.equal(Math.max(width, height), 480, `${width} x ${height} is not fitted to the window`);
-      assert.ok(Math.abs(width / height - across / down) < 0.03 * (across / down),
-                `${width} x ${height} is not in the proportions of ${across} x ${down}`);
-
-      // Straight in the frame, where the pen went: every line a wall, no wall elsewhere.
-      const wall = (x, y) => x >= 0 && y >= 0 && x < width && y < height && data[(y * width + x) * 4] === 0;
-      const {far, walls, gaps} = judged(truth, {width, height, wall});
-      assert.ok(walls > 0, 'no walls at all');
-      assert.equal(far, 0, `${far} of ${walls} walls far from every pen line`);
-      assert.equal(gaps.length, 0, `${gaps.length} places on a pen line with no wall across it: ` +
-                                   gaps.slice(0, 5).map((g) => `line ${g.line} at (${g.at})`).join(', '));
+      const {walls, far} = photoFrameHolds(truth, {width, height, data});
 
       assert.ok(shared.length <= longestLink, `the link is ${shared.length} characters long`);
       const qr = await qrShown(toy, scratch);

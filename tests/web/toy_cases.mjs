@@ -10,8 +10,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {NativeFrames, difference, openToy, pageState, readCanvas, sleep, startBrowser, startServer,
-        until} from './harness.mjs';
+import {startEngine} from './engines.mjs';
+import {NativeFrames, difference, openToy, pageState, readCanvas, sleep, startServer, until} from './harness.mjs';
+import {judged} from './paper_photo.mjs';
 
 export const env = (name) => {
   assert.ok(process.env[name], `${name} is not set`);
@@ -39,10 +40,11 @@ export function picturesFolder(scratch, change) {
 
 // The page served as built, or with other pictures: `change` gets a copy of
 // the pictures' folder; they are packed anew beside a copy of the page.
-// Opened on a screen of `viewport`: {toy, native, server, scratch, dir},
-// the toy, the native frames, the server, a scratch folder and the folder
-// served; and stop(), which ends them all.
-export async function startToy(change, viewport = undefined) {
+// Opened on a screen of `viewport`, in the browser `engine` (engines.mjs):
+// {toy, native, server, scratch, dir}, the toy, the native frames, the
+// server, a scratch folder and the folder served; and stop(), which ends
+// them all.
+export async function startToy(change, viewport = undefined, engine = 'chromium') {
   let dir = build;
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'balltoy-web-'));
   const stops = [() => fs.rmSync(scratch, {recursive: true, force: true})];
@@ -60,11 +62,11 @@ export async function startToy(change, viewport = undefined) {
     }
     const server = await startServer(dir);
     stops.push(() => server.stop());
-    const chromium = await startBrowser();
-    stops.push(() => chromium.stop());
+    const browser = await startEngine(engine);
+    stops.push(() => browser.stop());
     const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), data);
     stops.push(() => native.stop());
-    const toy = await openToy(chromium.browser, server.url, undefined, viewport);
+    const toy = await openToy(browser.browser, server.url, undefined, viewport);
     return {toy, native, server, scratch, dir, stop};
   } catch (e) {
     await stop();
@@ -74,8 +76,8 @@ export async function startToy(change, viewport = undefined) {
 
 // `run` given the toy, the native frames, the server, a scratch folder and
 // the folder served (startToy's), and everything stopped after it.
-export async function withToy(run, change, viewport = undefined) {
-  const {toy, native, server, scratch, dir, stop} = await startToy(change, viewport);
+export async function withToy(run, change, viewport = undefined, engine = 'chromium') {
+  const {toy, native, server, scratch, dir, stop} = await startToy(change, viewport, engine);
   try {
     await run(toy, native, server, scratch, dir);
     assert.deepEqual(toy.errors, [], 'the page threw');
@@ -128,6 +130,18 @@ export async function fliesAlong(toy, native, [x, y], {past = 0, wanted = 3, cli
   return step;
 }
 
+// A throw from a link: the canvas on the rules' path of the ball aimed at
+// (x, y), once the page has put the pointer there (a frame aimed elsewhere
+// may come first); where on it. The page holds the aim for a second before
+// it releases the ball, which a busy machine may not sample in time: a
+// frame of the flight shows the aim as well.
+export function thrownFrom(toy, native, [x, y]) {
+  return until(`the ball on the path of its throw at (${x}, ${y})`, async () => {
+    const at = await native.find(x, y, 0, await readCanvas(toy.page));
+    return at >= 0 ? at : undefined;
+  });
+}
+
 export async function holdEsc(page) {
   await page.keyboard.down('Escape');
   await sleep(holdMs);
@@ -171,4 +185,26 @@ export function scratchFile(scratch, name, bytes) {
   const f = path.join(scratch, name);
   fs.writeFileSync(f, bytes);
   return f;
+}
+
+// The frame the page made of a photo of paper_photo.mjs's, against the
+// photo's `truth`: walls in black on white alone, fitted into the window
+// in the proportions of what it shows (the sheet, or where the sheet fills
+// the photo, the photo), every pen line a wall with no gap and no wall
+// elsewhere. The walls, and how many are far from the pen.
+export function photoFrameHolds(truth, {width, height, data}) {
+  const colours = new Set();
+  for (let i = 0; i < data.length; i += 4) colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+  assert.deepEqual([...colours].sort((a, b) => a - b), [0, 0xffffff], 'not walls in black on white alone');
+  const [across, down] = truth.scene.view === 'photo' ? truth.scene.photo : truth.scene.sheet;
+  assert.equal(Math.max(width, height), 480, `${width} x ${height} is not fitted to the window`);
+  assert.ok(Math.abs(width / height - across / down) < 0.03 * (across / down),
+            `${width} x ${height} is not in the proportions of ${across} x ${down}`);
+  const wall = (x, y) => x >= 0 && y >= 0 && x < width && y < height && data[(y * width + x) * 4] === 0;
+  const {far, walls, gaps} = judged(truth, {width, height, wall});
+  assert.ok(walls > 0, 'no walls at all');
+  assert.equal(far, 0, `${far} of ${walls} walls far from every pen line`);
+  assert.equal(gaps.length, 0, `${gaps.length} places on a pen line with no wall across it: ` +
+                               gaps.slice(0, 5).map((g) => `line ${g.line} at (${g.at})`).join(', '));
+  return {walls, far};
 }
