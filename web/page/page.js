@@ -27,9 +27,13 @@ const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchP
 const main = document.querySelector('main'), header = document.querySelector('header'), playing = $('playing');
 const narrowest = 300;  // the groups beside the canvas: their least width
 function fit() {
+  // The room inside the scroll bars: a desktop browser's take some of the
+  // window (innerWidth would count them, and a canvas that wide would be
+  // squeezed out of square).
+  const {clientWidth, clientHeight} = document.documentElement;
   const body = getComputedStyle(document.body), grid = getComputedStyle(main);
-  const width = innerWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
-  const height = innerHeight - parseFloat(body.paddingTop) - parseFloat(body.paddingBottom);
+  const width = clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
+  const height = clientHeight - parseFloat(body.paddingTop) - parseFloat(body.paddingBottom);
   const gap = parseFloat(grid.rowGap), across = parseFloat(grid.columnGap);
   main.classList.remove('beside');
   let side = Math.min(480, width);
