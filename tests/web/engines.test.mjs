@@ -20,11 +20,13 @@ import {redrawn} from '../../web/page/pen.js';
 import {NativeFrames, choosePicture, pageState, placeCanvas, pointTo, restarted, shownLink, stopAll,
         until} from './harness.mjs';
 import {benchScene, photograph} from './paper_photo.mjs';
-import {click, data, endsWithEsc, env, fliesAlong, photoFrameHolds, picturesFolder, running, shows, thrownFrom,
-        withToy} from './toy_cases.mjs';
+import {click, data, endsWithEsc, env, fits, fliesAlong, photoFrameHolds, picturesFolder, running, shows, tellPointer,
+        thrownFrom, toldPointer, withToy} from './toy_cases.mjs';
 
 const engine = env('BALLTOY_ENGINE');
 const inEngine = (run) => () => withToy(run, undefined, undefined, engine);
+// Narrower than the toy's window, as wide as WebKit's MiniBrowser goes.
+const smallWindow = {width: 480, height: 900};
 
 // The toy's own frame in the page's form, as the page makes it of its picture.
 const own = (() => {
@@ -170,6 +172,28 @@ const cases = {
     }
     await endsWithEsc(toy);
   }),
+
+  // A window narrower than the toy's, as on a small laptop or beside
+  // another window, where a desktop browser's scroll bar takes some of it:
+  // the canvas fits, square, and each point the mouse goes to aims the
+  // ball at the toy pixel the canvas is told of, exactly. (A toy pixel is
+  // less than a CSS pixel wide here: the pointer, on whole CSS pixels,
+  // reaches most of them, and those near the corners it aims at.)
+  'small-window': () => withToy(async (toy, native) => {
+    const side = await fits(toy);
+    assert.ok(side < 480, `a canvas of ${side} CSS pixels in a small window`);
+    await running(toy, native);
+    await tellPointer(toy);
+    const aimed = [];
+    for (const [x, y] of [[2, 477], [477, 2], [300, 160], [141, 161]]) {
+      await pointTo(toy, x, y);
+      const told = await until(`the canvas told of the pointer at (${x}, ${y})`, async () => (await toldPointer(toy)).at(-1)?.at);
+      assert.ok(Math.abs(told[0] - x) <= 1 && Math.abs(told[1] - y) <= 1, `the pointer at (${x}, ${y}) told as (${told})`);
+      aimed.push(told);
+      await shows(toy, await native.aim(aimed), `the ball aimed at (${told})`);
+    }
+    await endsWithEsc(toy);
+  }, undefined, smallWindow, engine),
 
   // After a click, every frame sampled is one of the rules' path, each later
   // than the one before; past the third turn a second click, and the flight

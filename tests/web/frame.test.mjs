@@ -15,7 +15,7 @@ import {after, describe, test} from 'node:test';
 
 import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, qrShown, readCanvas, restarted,
         saved, shownAt, shownLink, stopAll, until} from './harness.mjs';
-import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, thrownFrom,
+import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, tellPointer, thrownFrom, toldPointer,
         withToy} from './toy_cases.mjs';
 
 const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});
@@ -93,20 +93,11 @@ function drawnAlong(before, after, points, reach) {
 }
 
 // A drag along toy pixels, with the mouse or a finger: the toy pixels the
-// pointer went through as the canvas was told of them, each mapped as the
-// library's mouse driver maps a position (a finger's position comes in
-// whole CSS pixels, a little off the toy pixel's middle).
+// pointer went through as the canvas was told of them (a finger's position
+// comes in whole CSS pixels, a little off the toy pixel's middle).
 async function drag(toy, points, finger) {
-  await toy.page.$eval('#canvas', (c) => {
-    c.told = [];
-    for (const type of ['pointerdown', 'pointermove']) {
-      c.addEventListener(type, (e) => {
-        const r = c.getBoundingClientRect();
-        if (e.buttons) c.told.push([Math.floor(((e.clientX - r.left) * c.width) / r.width),
-                                    Math.floor(((e.clientY - r.top) * c.height) / r.height)]);
-      });
-    }
-  });
+  await tellPointer(toy);
+  await toldPointer(toy);  // what came before the drag
   const at = points.map(([x, y]) => shownAt(toy, x, y));
   const input = finger ? toy.page.touchscreen : toy.page.mouse;
   if (finger) await input.touchStart(at[0].x, at[0].y);
@@ -121,7 +112,7 @@ async function drag(toy, points, finger) {
     }
   }
   await (finger ? input.touchEnd() : input.up());
-  const told = await toy.page.$eval('#canvas', (c) => c.told);
+  const told = (await toldPointer(toy)).filter((t) => t.pressed).map((t) => t.at);
   const [[x0, y0], [x1, y1]] = [points[0], told[0]];
   assert.ok(Math.abs(x1 - x0) <= 1 && Math.abs(y1 - y0) <= 1, `the drag began at (${told[0]}), not at (${points[0]})`);
   return told;

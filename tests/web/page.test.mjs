@@ -15,31 +15,8 @@ import {after, describe, test} from 'node:test';
 
 import {NativeFrames, choosePicture, decodePng, pageState, placeCanvas, pointTo, press, readCanvas, shownAt, sleep,
         startBrowser, startServer, stopAll, until} from './harness.mjs';
-import {build, click, data, ended, endedAfter, endsWithEsc, env, fliesAlong, holdMs, laptop, phone,
+import {build, click, data, ended, endedAfter, endsWithEsc, env, fits, fliesAlong, holdMs, laptop, phone,
         picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
-
-// The canvas square and as large as the screen lets it be, up to the
-// window's 480 CSS pixels, with the lines below it in view and nothing to
-// scroll sideways (the rest of the page, the mazes and the groups below the
-// play group, may lie below, to scroll to).
-async function fits(toy) {
-  const l = await toy.page.evaluate(() => {
-    const c = document.getElementById('canvas').getBoundingClientRect();
-    return {width: c.width, height: c.height, left: c.left, bottom: c.bottom, innerWidth, innerHeight,
-            linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
-            scrolls: document.documentElement.scrollWidth > innerWidth};
-  });
-  const what = `a canvas of ${l.width} x ${l.height} on ${l.innerWidth} x ${l.innerHeight}`;
-  assert.equal(l.width, l.height, `${what} is not square`);
-  assert.ok(l.width <= Math.min(480, l.innerWidth - 2 * l.left), `${what} is too wide`);
-  assert.ok(l.linesBottom <= l.innerHeight, `${what} leaves lines below the screen`);
-  // As wide as the screen allows, or as tall, or leaving no room below the lines.
-  assert.ok(l.width >= Math.min(480, l.innerWidth - 2 * l.left) - 1 || l.bottom >= l.innerHeight - l.left - 1 ||
-            l.linesBottom >= l.innerHeight - l.left - 1, `${what} could be larger`);
-  assert.equal(l.scrolls, false, `${what}: the page scrolls sideways`);
-  await placeCanvas(toy);
-  return l.width;
-}
 
 // A screenshot of the canvas at the device's resolution holds only colours
 // of the canvas's own pixels: none is blended with a neighbour.

@@ -11,7 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {startEngine} from './engines.mjs';
-import {NativeFrames, difference, openToy, pageState, readCanvas, sleep, startServer, until} from './harness.mjs';
+import {NativeFrames, difference, openToy, pageState, placeCanvas, readCanvas, sleep, startServer,
+        until} from './harness.mjs';
 import {judged} from './paper_photo.mjs';
 
 export const env = (name) => {
@@ -85,6 +86,49 @@ export async function withToy(run, change, viewport = undefined, engine = 'chrom
     await stop();
   }
 }
+
+// The canvas square and as large as the screen lets it be, up to the
+// window's 480 CSS pixels, with the lines below it in view and nothing to
+// scroll sideways (the rest of the page, the mazes and the groups below the
+// play group, may lie below, to scroll to). The screen is the room inside
+// the scroll bars, which a desktop browser's take from the window.
+export async function fits(toy) {
+  const l = await toy.page.evaluate(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect(), {clientWidth, clientHeight} = document.documentElement;
+    return {width: c.width, height: c.height, left: c.left, bottom: c.bottom, clientWidth, clientHeight,
+            linesBottom: document.getElementById('status').getBoundingClientRect().bottom,
+            scrolls: document.documentElement.scrollWidth > clientWidth};
+  });
+  const what = `a canvas of ${l.width} x ${l.height} on ${l.clientWidth} x ${l.clientHeight}`;
+  assert.equal(l.width, l.height, `${what} is not square`);
+  assert.ok(l.width <= Math.min(480, l.clientWidth - 2 * l.left), `${what} is too wide`);
+  assert.ok(l.linesBottom <= l.clientHeight, `${what} leaves lines below the screen`);
+  // As wide as the screen allows, or as tall, or leaving no room below the lines.
+  assert.ok(l.width >= Math.min(480, l.clientWidth - 2 * l.left) - 1 || l.bottom >= l.clientHeight - l.left - 1 ||
+            l.linesBottom >= l.clientHeight - l.left - 1, `${what} could be larger`);
+  assert.equal(l.scrolls, false, `${what}: the page scrolls sideways`);
+  await placeCanvas(toy);
+  return l.width;
+}
+
+// From now on the canvas keeps the toy pixel of each pointer event it is
+// told of (down and move), mapped as the library's mouse driver maps a
+// position, and whether a button or finger was down.
+export function tellPointer(toy) {
+  return toy.page.$eval('#canvas', (c) => {
+    if (c.told) return;
+    c.told = [];
+    for (const type of ['pointerdown', 'pointermove']) {
+      c.addEventListener(type, (e) => {
+        const r = c.getBoundingClientRect();
+        c.told.push({at: [Math.floor(((e.clientX - r.left) * c.width) / r.width),
+                          Math.floor(((e.clientY - r.top) * c.height) / r.height)], pressed: e.buttons !== 0});
+      });
+    }
+  });
+}
+// What the canvas was told since this was last asked.
+export const toldPointer = (toy) => toy.page.$eval('#canvas', (c) => c.told.splice(0));
 
 // Waits until the canvas shows `want`; the last difference if it never does.
 export async function shows(toy, want, what) {
