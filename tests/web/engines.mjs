@@ -163,7 +163,16 @@ class WebDriverPage {
   async goto(url) {
     await this.session.get(url);
     this.address = url;
-    await this.session.executeScript(() => {
+    await this.gatherErrors();
+  }
+
+  async reload() {
+    await this.session.navigate().refresh();
+    await this.gatherErrors();
+  }
+
+  gatherErrors() {
+    return this.session.executeScript(() => {
       window.pageErrors = [];
       addEventListener('error', (e) => window.pageErrors.push(e.message));
       addEventListener('unhandledrejection', (e) => window.pageErrors.push(String(e.reason?.message ?? e.reason)));
@@ -178,11 +187,11 @@ class WebDriverPage {
       `const done = arguments[arguments.length - 1];
        const errors = () => (window.pageErrors || []).splice(0);
        Promise.resolve().then(() => (${fn})(...arguments[0]))
-         .then((r) => done([{value: r}, errors()]), (e) => done([{thrown: String(e) + '\\n' + (e?.stack ?? '')}, errors()]));`,
+         .then((r) => done([r === undefined ? {} : {value: r}, errors()]), (e) => done([{thrown: String(e) + '\\n' + (e?.stack ?? '')}, errors()]));`,
       args);
     for (const message of errors) for (const l of this.listeners) l(new Error(message));
     if ('thrown' in result) throw new Error(result.thrown);
-    return result.value;
+    return result.value;  // undefined as puppeteer gives it, not WebDriver's null
   }
 
   $eval(selector, fn, ...args) {

@@ -5,7 +5,8 @@
 // as it aims and flies, a link of every form opens its frame exactly and a
 // throw's link plays, damaged links are refused with their words, a phone
 // photo with "Dark lines are walls" makes the frame of what was drawn,
-// and Esc ends the toy with main's 0.
+// the page plays offline after one visit, a window smaller than the toy's
+// fits it, and Esc ends the toy with main's 0.
 //   BALLTOY_ENGINE=firefox node [--test-name-pattern=CASE] engines.test.mjs
 // The environment names what toy_cases.mjs says, and the engine.
 import assert from 'node:assert/strict';
@@ -20,8 +21,8 @@ import {redrawn} from '../../web/page/pen.js';
 import {NativeFrames, choosePicture, pageState, placeCanvas, pointTo, restarted, shownLink, stopAll,
         until} from './harness.mjs';
 import {benchScene, photograph} from './paper_photo.mjs';
-import {click, data, endsWithEsc, env, fits, fliesAlong, photoFrameHolds, picturesFolder, running, shows, tellPointer,
-        thrownFrom, toldPointer, withToy} from './toy_cases.mjs';
+import {cachedBuilds, click, data, endsWithEsc, env, fits, fliesAlong, photoFrameHolds, picturesFolder, running, shows,
+        tellPointer, thrownFrom, toldPointer, withToy} from './toy_cases.mjs';
 
 const engine = env('BALLTOY_ENGINE');
 const inEngine = (run) => () => withToy(run, undefined, undefined, engine);
@@ -278,6 +279,48 @@ const cases = {
     await running(toy, native);
     assert.equal(await origin(toy), 'This frame came from a link.');
   }),
+
+  // After one visit the page is kept for offline use; a new build on the
+  // server takes over on the next visit online, its files only in the
+  // cache; and the page starts, and aims, with its server stopped.
+  offline: () => withToy(async (toy, native, server, scratch, dir) => {
+    await running(toy, native);
+    const [first] = await until('the service worker active', () => cachedBuilds(toy));
+    const edit = (file, from, to) => {
+      const text = fs.readFileSync(path.join(dir, file), 'utf8');
+      assert.ok(text.includes(from), `${file} holds no ${from}`);
+      fs.writeFileSync(path.join(dir, file), text.replace(from, to));
+    };
+    edit('index.html', '<html ', '<html data-build="new" ');  // a mark the page's words leave as it is
+    edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
+    await toy.page.reload({waitUntil: 'load'});
+    let asked = Date.now();
+    await until('the new build the only one cached', async () => {
+      const names = await cachedBuilds(toy);
+      if (names?.length === 1 && names[0].endsWith(' new-build')) return true;
+      if (Date.now() - asked > 2000) {  // the browser's own look on reload may come late on a busy machine
+        asked = Date.now();
+        await toy.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r?.update()));
+      }
+      return undefined;
+    });
+
+    server.stop();
+    await until('the server gone', async () => {
+      try {
+        await fetch(server.url);
+        return undefined;
+      } catch {
+        return true;
+      }
+    });
+    await toy.page.reload({waitUntil: 'load'});
+    assert.equal(await toy.page.evaluate(() => document.documentElement.dataset.build), 'new',
+                 'offline, the page is not the new build');
+    await running(toy, native);
+    await pointTo(toy, 300, 160);
+    await shows(toy, await native.aim([[300, 160]]), 'the ball aimed, offline');
+  }, () => {}, undefined, engine),
 
   // A phone's photo of a maze drawn on paper, chosen on the page: "Dark
   // lines are walls" ticked, and the frame its link holds is the drawing,

@@ -2,8 +2,8 @@
 // canvas against the frames the library composes natively from the same
 // pictures and rules, quick presses, and start-up failures told on the
 // page; on a phone's touch screen and a HiDPI laptop (Chromium's device
-// emulation), offline, installed, and with frame pictures of the user's
-// own (the aims, a flight and Esc in every engine: engines.test.mjs).
+// emulation), installable, and with frame pictures of the user's own (the
+// aims, a flight, Esc and offline use in every engine: engines.test.mjs).
 //   node [--test-name-pattern=CASE] page.test.mjs
 // runs the cases of the table below, each with a server and a browser of
 // its own, three at a time. The environment names what toy_cases.mjs says,
@@ -15,7 +15,7 @@ import {after, describe, test} from 'node:test';
 
 import {NativeFrames, choosePicture, decodePng, pageState, placeCanvas, pointTo, press, readCanvas, shownAt, sleep,
         startBrowser, startServer, stopAll, until} from './harness.mjs';
-import {build, click, data, ended, endedAfter, endsWithEsc, env, fits, fliesAlong, holdMs, laptop, phone,
+import {build, cachedBuilds, click, data, ended, endedAfter, endsWithEsc, env, fits, fliesAlong, holdMs, laptop, phone,
         picturesFolder, running, scratchFile, shows, withToy} from './toy_cases.mjs';
 
 // A screenshot of the canvas at the device's resolution holds only colours
@@ -226,55 +226,15 @@ const cases = {
     }
   }, undefined, laptop),
 
-  // After one visit the page can be installed; a new build on the server
-  // takes over on the next visit online, its files only in the cache; and
-  // the page starts with its server stopped.
-  offline: () => withToy(async (toy, native, server, scratch, dir) => {
+  // After one visit Chromium finds the page installable (kept for offline
+  // use, and started offline, in every engine: engines.test.mjs).
+  installable: () => withToy(async (toy, native) => {
     await running(toy, native);
-    const cached = () => toy.page.evaluate(async () => {
-      const r = await navigator.serviceWorker.getRegistration();
-      return r?.active?.state === 'activated' ? caches.keys() : undefined;
-    });
-    const [first] = await until('the service worker active', cached);
+    await until('the service worker active', () => cachedBuilds(toy));
     const cdp = await toy.page.createCDPSession();
     const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'Chromium finds the page not installable');
-
-    const edit = (file, from, to) => {
-      const text = fs.readFileSync(path.join(dir, file), 'utf8');
-      assert.ok(text.includes(from), `${file} holds no ${from}`);
-      fs.writeFileSync(path.join(dir, file), text.replace(from, to));
-    };
-    edit('index.html', '<html ', '<html data-build="new" ');  // a mark the page's words leave as it is
-    edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
-    await toy.page.reload({waitUntil: 'load'});
-    let asked = Date.now();
-    await until('the new build the only one cached', async () => {
-      const names = await cached();
-      if (names?.length === 1 && names[0].endsWith(' new-build')) return true;
-      if (Date.now() - asked > 2000) {  // the browser's own look on reload may come late on a busy machine
-        asked = Date.now();
-        await toy.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r?.update()));
-      }
-      return undefined;
-    });
-
-    server.stop();
-    await until('the server gone', async () => {
-      try {
-        await fetch(server.url);
-        return undefined;
-      } catch {
-        return true;
-      }
-    });
-    await toy.page.reload({waitUntil: 'load'});
-    assert.equal(await toy.page.evaluate(() => document.documentElement.dataset.build), 'new',
-                 'offline, the page is not the new build');
-    await running(toy, native);
-    await pointTo(toy, 300, 160);
-    await shows(toy, await native.aim([[300, 160]]), 'the ball aimed, offline');
-  }, () => {}),
+  }),
 
   // A frame picture of the user's own, chosen on the page, is the one shown
   // and flown; odd ones are refused with the program's line, naming the

@@ -130,6 +130,13 @@ export function tellPointer(toy) {
 // What the canvas was told since this was last asked.
 export const toldPointer = (toy) => toy.page.$eval('#canvas', (c) => c.told.splice(0));
 
+// The names of the page's builds kept for offline use, once its service
+// worker is active; undefined before.
+export const cachedBuilds = (toy) => toy.page.evaluate(async () => {
+  const r = await navigator.serviceWorker.getRegistration();
+  return r?.active?.state === 'activated' ? caches.keys() : undefined;
+});
+
 // Waits until the canvas shows `want`; the last difference if it never does.
 export async function shows(toy, want, what) {
   let last;
