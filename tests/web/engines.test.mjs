@@ -18,10 +18,10 @@ import zlib from 'node:zlib';
 import {decode, encode} from '../../web/page/bmp.js';
 import * as link from '../../web/page/link.js';
 import {redrawn} from '../../web/page/pen.js';
-import {NativeFrames, choosePicture, pageState, placeCanvas, pointTo, restarted, shownLink, stopAll,
+import {choosePicture, pageState, placeCanvas, pointTo, restarted, shownLink, stopAll,
         until} from './harness.mjs';
 import {benchScene, photograph} from './paper_photo.mjs';
-import {cachedBuilds, click, data, endsWithEsc, env, fits, fliesAlong, photoFrameHolds, picturesFolder, running, shows,
+import {cachedBuilds, click, data, endsWithEsc, env, fits, fliesAlong, framed, photoFrameHolds, running, shows,
         tellPointer, thrownFrom, toldPointer, withToy} from './toy_cases.mjs';
 
 const engine = env('BALLTOY_ENGINE');
@@ -42,17 +42,6 @@ async function visit(toy, url) {
   await toy.page.goto('about:blank');
   await toy.page.goto(url, {waitUntil: 'load'});
   await placeCanvas(toy);
-}
-
-// `check` given native frames over the frame picture `bytes` (the page's form).
-async function framed(scratch, bytes, check) {
-  const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), picturesFolder(scratch,
-    (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), bytes)));
-  try {
-    return await check(native);
-  } finally {
-    native.stop();
-  }
 }
 
 // The frame picture the link `address` holds, in the page's form, as the

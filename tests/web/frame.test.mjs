@@ -13,9 +13,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
 
-import {NativeFrames, choosePicture, openToy, pageState, placeCanvas, pointTo, press, qrShown, readCanvas, restarted,
+import {choosePicture, openToy, pageState, placeCanvas, pointTo, press, qrShown, readCanvas, restarted,
         saved, shownAt, shownLink, stopAll, until} from './harness.mjs';
-import {click, env, fliesAlong, phone, picturesFolder, running, scratchFile, shows, tellPointer, thrownFrom, toldPointer,
+import {click, fliesAlong, framed, phone, running, scratchFile, shows, tellPointer, thrownFrom, toldPointer,
         withToy} from './toy_cases.mjs';
 
 const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});
@@ -24,21 +24,6 @@ const magick = (...args) => execFileSync('convert', args, {maxBuffer: 1 << 28});
 function pixelsOf(file) {
   const [width, height] = magick(file, '-format', '%w %h', 'info:').toString().split(' ').map(Number);
   return {width, height, pixels: magick(file, '-depth', '8', 'rgb:-')};
-}
-
-// Native frames over the given frame picture's bytes.
-function nativeOver(scratch, bytes) {
-  return new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), picturesFolder(scratch,
-    (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), bytes)));
-}
-
-async function framed(scratch, bytes, check) {
-  const native = nativeOver(scratch, bytes);
-  try {
-    return await check(native);
-  } finally {
-    native.stop();
-  }
 }
 
 // "Draw walls" pressed, and the picture ready to draw on.

@@ -75,6 +75,17 @@ export async function startToy(change, viewport = undefined, engine = 'chromium'
   }
 }
 
+// `check` given native frames over the frame picture `bytes`, stopped after it.
+export async function framed(scratch, bytes, check) {
+  const native = new NativeFrames(env('BALLTOY_NATIVE_FRAMES'), picturesFolder(scratch,
+    (dir) => fs.writeFileSync(path.join(dir, 'ramka.bmp'), bytes)));
+  try {
+    return await check(native);
+  } finally {
+    native.stop();
+  }
+}
+
 // `run` given the toy, the native frames, the server, a scratch folder and
 // the folder served (startToy's), and everything stopped after it.
 export async function withToy(run, change, viewport = undefined, engine = 'chromium') {
