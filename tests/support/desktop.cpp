@@ -214,12 +214,29 @@ void x_server::start_window_manager()
     }
 }
 
-command_result x_server::x(const std::vector<std::string> &argv) const
+command_result x_display::x(const std::vector<std::string> &argv) const
 {
     return run(argv, {env()});
 }
 
-std::string find_window(const x_server &x, double seconds, const std::string &window_class)
+void x_display::move_pointer(const std::string &window, int px, int py) const
+{
+    x({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(px), std::to_string(py)});
+}
+
+void x_display::button(stroke s) const
+{
+    x({"xdotool", s == stroke::down ? "mousedown" : s == stroke::up ? "mouseup" : "click", "1"});
+}
+
+void x_display::key(const std::string &window, const char *name, stroke s) const
+{
+    if (s != stroke::up)
+        x({"xdotool", "windowfocus", "--sync", window});
+    x({"xdotool", s == stroke::down ? "keydown" : s == stroke::up ? "keyup" : "key", name});
+}
+
+std::string find_window(const x_display &x, double seconds, const std::string &window_class)
 {
     auto deadline = clock_type::now() + std::chrono::duration<double>(seconds);
     do {
@@ -233,12 +250,16 @@ std::string find_window(const x_server &x, double seconds, const std::string &wi
     return "";
 }
 
-BITMAP *screenshot(const x_server &x, const std::string &window, const std::string &dir)
+BITMAP *screenshot(const x_display &x, const std::string &window, const std::string &dir)
 {
-    // The library's loader reads BMP3 but not ImageMagick's default BMP.
-    std::string path = dir + "/screenshot.bmp";
-    if (x.x({"import", "-window", window, "BMP3:" + path}).status != 0)
+    // The library's loader reads BMP3 but not ImageMagick's default BMP. The
+    // picture comes on standard output: the display's user may be one who
+    // cannot write in the tests' folders.
+    const command_result shot = x.x({"import", "-window", window, "BMP3:-"});
+    if (shot.status != 0)
         return nullptr;
+    const std::string path = dir + "/screenshot.bmp";
+    write_file(path, shot.output);
     PALETTE palette;
     return load_bitmap(path.c_str(), palette);
 }

@@ -143,17 +143,8 @@ void PrintTo(const window_case &c, std::ostream *out)
     *out << build_name(c.kind) << " build, display depth " << c.depth;
 }
 
-TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
+void expect_aims_shown(const x_display &x, const std::string &window, toy_run &run, const toy_pictures &pictures)
 {
-    const int x_depth = GetParam().depth;
-    toy_pictures pictures(pictures_at_depth(x_depth));
-    BITMAP *frame = pictures.frame_image, *sprite = pictures.ball_sprite;
-    ASSERT_TRUE(pictures.loaded());
-
-    x_server x(x_depth, with_window_manager(GetParam().kind));
-    toy_run run(GetParam().kind, {x.env()});
-    std::string window = run.find_window(x, 30);
-    ASSERT_NE(window, "") << run.why_no_window();
     EXPECT_NE(x.x({"xwininfo", "-id", window}).output.find("Width: 480\n  Height: 480"), std::string::npos);
 
     settle_pointer(x, window);
@@ -166,22 +157,17 @@ TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
         s.target_x = static_cast<float>(p[0]);
         s.target_y = static_cast<float>(p[1]);
         speed_rule(s);
-        BITMAP *want = expected_frame(frame, sprite, s);
+        BITMAP *want = expected_frame(pictures.frame_image, pictures.ball_sprite, s);
         EXPECT_EQ(wait_for_picture(x, window, want, run.dir), 0)
             << "pointer at (" << p[0] << ", " << p[1] << "): pixels differ from the expected frame; "
             << "the last screenshot is kept as " << keep_screenshot(run.dir);
         destroy_bitmap(want);
     }
-
-    run.expect_ends_on_esc(x, window);
 }
 
-TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
+void expect_flight_on_path(const x_display &x, const std::string &window, toy_run &run, const toy_pictures &pictures)
 {
-    const int x_depth = GetParam().depth;
-    toy_pictures pictures(pictures_at_depth(x_depth));
     BITMAP *frame = pictures.frame_image, *sprite = pictures.ball_sprite;
-    ASSERT_TRUE(pictures.loaded());
     const int aim_x = 300, aim_y = 240;
     const std::vector<ball_state> path = flight_path(frame, aim_x, aim_y, 200000);
     std::vector<size_t> turns;  // where the speed changes
@@ -189,11 +175,6 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
         if (path[i].speed_x != path[i - 1].speed_x || path[i].speed_y != path[i - 1].speed_y)
             turns.push_back(i);
     ASSERT_GE(turns.size(), 5u) << "this aim should bounce the ball around the frame";
-
-    x_server x(x_depth, with_window_manager(GetParam().kind));
-    toy_run run(GetParam().kind, {x.env()});
-    std::string window = run.find_window(x, 30);
-    ASSERT_NE(window, "") << run.why_no_window();
     ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
 
     // Each screenshot must be a frame of the path, later than the one before,
@@ -220,7 +201,43 @@ TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
     }
     ASSERT_GE(shots_after_second_click, 5) << "the ball was last seen at step " << seen;
     EXPECT_GT(static_cast<size_t>(seen), turns[2]);
+}
 
+void expect_quick_presses_count(const x_display &x, const std::string &window, toy_run &run,
+                                const toy_pictures &pictures)
+{
+    const int aim_x = 300, aim_y = 240;
+    ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
+    tap_button(x);
+    const std::vector<ball_state> path = flight_path(pictures.frame_image, aim_x, aim_y, 100000);
+    EXPECT_GE(wait_for_flight(x, window, pictures, path, run.dir, 20), 1)
+        << "the click did not release the ball; the last screenshot is kept as " << keep_screenshot(run.dir);
+    run.expect_ends_on_esc(x, window, tap_key);
+}
+
+TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
+{
+    const int x_depth = GetParam().depth;
+    toy_pictures pictures(pictures_at_depth(x_depth));
+    ASSERT_TRUE(pictures.loaded());
+    x_server x(x_depth, with_window_manager(GetParam().kind));
+    toy_run run(GetParam().kind, {x.env()});
+    std::string window = run.find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    expect_aims_shown(x, window, run, pictures);
+    run.expect_ends_on_esc(x, window);
+}
+
+TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
+{
+    const int x_depth = GetParam().depth;
+    toy_pictures pictures(pictures_at_depth(x_depth));
+    ASSERT_TRUE(pictures.loaded());
+    x_server x(x_depth, with_window_manager(GetParam().kind));
+    toy_run run(GetParam().kind, {x.env()});
+    std::string window = run.find_window(x, 30);
+    ASSERT_NE(window, "") << run.why_no_window();
+    ASSERT_NO_FATAL_FAILURE(expect_flight_on_path(x, window, run, pictures));
     run.expect_ends_on_esc(x, window);
 }
 
@@ -256,9 +273,7 @@ TEST_P(CloseButton, EndsTheProgramAsEscDoes)
         ASSERT_EQ(x.x({"wmctrl", "-i", "-c", window}).status, 0);
     else
         ASSERT_TRUE(send_close_request(x.display(), window)) << "the window does not take WM_DELETE_WINDOW";
-    ASSERT_TRUE(run.toy->wait_for_exit(20)) << "the close request did not end the program";
-    ASSERT_FALSE(WIFSIGNALED(run.toy->wait_status())) << "killed by signal " << WTERMSIG(run.toy->wait_status());
-    EXPECT_EQ(WEXITSTATUS(run.toy->wait_status()), 0);
+    run.expect_ended_by("the close request");
 }
 
 void PrintTo(const quick_case &c, std::ostream *out)
@@ -288,13 +303,7 @@ TEST_P(QuickPress, AClickReleasesTheBallAndEscEndsTheProgram)
     toy_run run(kind, {x.env()});
     std::string window = run.find_window(x, 30);
     ASSERT_NE(window, "") << run.why_no_window();
-    const int aim_x = 300, aim_y = 240;
-    ASSERT_EQ(show_aimed(x, window, pictures, aim_x, aim_y, run.dir), 0) << "the aimed ball was not shown";
-    tap_button(x);
-    const std::vector<ball_state> path = flight_path(pictures.frame_image, aim_x, aim_y, 100000);
-    EXPECT_GE(wait_for_flight(x, window, pictures, path, run.dir, 20), 1)
-        << "the click did not release the ball; the last screenshot is kept as " << keep_screenshot(run.dir);
-    run.expect_ends_on_esc(x, window, tap_key);
+    expect_quick_presses_count(x, window, run, pictures);
 }
 
 TEST_P(WindowIcon, IsTheProgramsIcon)

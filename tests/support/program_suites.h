@@ -25,6 +25,17 @@ std::string case_name(const testing::TestParamInfo<window_case> &i);
 void PrintTo(const window_case &c, std::ostream *out);
 
 class Window : public testing::TestWithParam<window_case> {};
+
+// What the Window and QuickPress suites check, once the toy shows its
+// window on some display: the window 480 x 480 and the speed line exact for
+// a table of pointer positions; a click releasing the ball along the rules'
+// path past its third turn, and a second one changing nothing; a click and
+// an Esc quicker than a pass releasing the ball and ending the program.
+void expect_aims_shown(const x_display &x, const std::string &window, toy_run &run, const toy_pictures &pictures);
+void expect_flight_on_path(const x_display &x, const std::string &window, toy_run &run, const toy_pictures &pictures);
+void expect_quick_presses_count(const x_display &x, const std::string &window, toy_run &run,
+                                const toy_pictures &pictures);
+
 class WindowIcon : public testing::TestWithParam<window_case> {};
 
 // The window's close button: the request a window manager sends, while the

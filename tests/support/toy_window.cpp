@@ -22,13 +22,17 @@ namespace fs = std::filesystem;
 // needs its own time to notice a move, and frames take what the machine gives.
 constexpr double frame_wait_seconds = 20;
 
+// Longer than the library's 10 ms between its reads of the input, as a
+// person holds a key or a button.
+constexpr double hold_seconds = 0.15;
+
 // Wine traces the text of every message box the Windows build shows.
 const char *wine_debug = "WINEDEBUG=-all,trace+msgbox";
 // Wine names the program's windows' class after the executable.
 const char *wine_class = "balltoy.exe";
 
 // The Windows build's message box: a dialog of the program's, or "" after the given time.
-std::string find_message_box(const x_server &x, double seconds)
+std::string find_message_box(const x_display &x, double seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
@@ -108,7 +112,7 @@ toy_run::toy_run(build kind, const std::vector<std::string> &env, const toy_plac
     if (place.prepare)
         place.prepare(folder, start);
     if (kind != build::windows)
-        start_x11(folder + "/balltoy", env);
+        start_x11(folder + "/balltoy", env, place.launcher);
     else
         start_wine(folder + "/balltoy.exe", env);
 }
@@ -130,12 +134,13 @@ void toy_run::start_wine(const std::string &exe, std::vector<std::string> env)
 
 // With the stand-in xmessage first in PATH; an ARM build under the
 // emulator, which runs the stand-in natively.
-void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
+void toy_run::start_x11(const std::string &exe, std::vector<std::string> env,
+                        const std::vector<std::string> &launcher)
 {
     fs::create_directory(dir.file("bin"));
     write_file(dir.file("bin/xmessage"), read_file(BALLTOY_XMESSAGE_STAND_IN), true);
     env.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
-    std::vector<std::string> command;
+    std::vector<std::string> command = launcher;
     if (kind == build::arm64 || kind == build::armhf) {
         std::istringstream emulator(kind == build::arm64 ? BALLTOY_ARM64_EMULATOR : BALLTOY_ARMHF_EMULATOR);
         for (std::string word; emulator >> word;)
@@ -145,7 +150,7 @@ void toy_run::start_x11(const std::string &exe, std::vector<std::string> env)
     toy = std::make_unique<process>(command, env, start, dir.file("stdout.txt"), dir.file("stderr.txt"));
 }
 
-std::string toy_run::find_window(const x_server &x, double seconds) const
+std::string toy_run::find_window(const x_display &x, double seconds) const
 {
     return ::find_window(x, seconds, kind == build::windows ? wine_class : BALLTOY_WM_CLASS);
 }
@@ -182,16 +187,21 @@ std::string toy_run::why_no_window()
            " and printed:\n" + printed() + "\non standard error:\n" + printed_errors() + "\nits messages:\n" + shown();
 }
 
-void toy_run::expect_ends_on_esc(const x_server &x, const std::string &window,
-                                 void (*press)(const x_server &, const std::string &, const char *))
+void toy_run::expect_ends_on_esc(const x_display &x, const std::string &window,
+                                 void (*press)(const x_display &, const std::string &, const char *))
 {
     press(x, window, "Escape");
-    ASSERT_TRUE(toy->wait_for_exit(20)) << "Esc did not end the program";
+    expect_ended_by("Esc");
+}
+
+void toy_run::expect_ended_by(const std::string &what)
+{
+    ASSERT_TRUE(toy->wait_for_exit(20)) << what << " did not end the program";
     ASSERT_FALSE(WIFSIGNALED(toy->wait_status())) << "killed by signal " << WTERMSIG(toy->wait_status());
     EXPECT_EQ(WEXITSTATUS(toy->wait_status()), 0);
 }
 
-void toy_run::expect_start_up_failure(const x_server *x, const std::string &words)
+void toy_run::expect_start_up_failure(const x_display *x, const std::string &words)
 {
     if (x && kind == build::windows) {
         const std::string box = find_message_box(*x, 30);
@@ -227,7 +237,7 @@ BITMAP *expected_frame(BITMAP *frame, BITMAP *sprite, const ball_state &s)
     return b;
 }
 
-long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want, const scratch_dir &dir)
+long wait_for_picture(const x_display &x, const std::string &window, BITMAP *want, const scratch_dir &dir)
 {
     long diff = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
@@ -244,13 +254,13 @@ long wait_for_picture(const x_server &x, const std::string &window, BITMAP *want
     return diff;
 }
 
-long show_aimed(const x_server &x, const std::string &window, const toy_pictures &pictures, int px, int py,
+long show_aimed(const x_display &x, const std::string &window, const toy_pictures &pictures, int px, int py,
                 const scratch_dir &dir)
 {
     return show_aimed(x, window, pictures.frame_image, pictures.ball_sprite, px, py, dir);
 }
 
-long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BITMAP *sprite, int px, int py,
+long show_aimed(const x_display &x, const std::string &window, BITMAP *frame, BITMAP *sprite, int px, int py,
                 const scratch_dir &dir)
 {
     settle_pointer(x, window);
@@ -265,7 +275,7 @@ long show_aimed(const x_server &x, const std::string &window, BITMAP *frame, BIT
     return diff;
 }
 
-long wait_for_flight(const x_server &x, const std::string &window, const toy_pictures &pictures,
+long wait_for_flight(const x_display &x, const std::string &window, const toy_pictures &pictures,
                      const std::vector<ball_state> &path, const scratch_dir &dir, double seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -329,42 +339,40 @@ long find_on_path(BITMAP *shot, BITMAP *frame, BITMAP *sprite, const std::vector
     return -1;
 }
 
-void hold_key(const x_server &x, const std::string &window, const char *key)
+void hold_key(const x_display &x, const std::string &window, const char *key)
 {
-    x.x({"xdotool", "windowfocus", "--sync", window});
-    x.x({"xdotool", "keydown", key});
-    sleep_for(0.15);
-    x.x({"xdotool", "keyup", key});
+    x.key(window, key, stroke::down);
+    sleep_for(hold_seconds);
+    x.key(window, key, stroke::up);
 }
 
-void tap_key(const x_server &x, const std::string &window, const char *key)
+void tap_key(const x_display &x, const std::string &window, const char *key)
 {
-    x.x({"xdotool", "windowfocus", "--sync", window});
-    x.x({"xdotool", "key", key});
+    x.key(window, key, stroke::tap);
 }
 
-void tap_button(const x_server &x)
+void tap_button(const x_display &x)
 {
-    x.x({"xdotool", "click", "1"});
+    x.button(stroke::tap);
 }
 
-void move_pointer(const x_server &x, const std::string &window, int px, int py)
+void move_pointer(const x_display &x, const std::string &window, int px, int py)
 {
-    x.x({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(px), std::to_string(py)});
+    x.move_pointer(window, px, py);
 }
 
-void hold_button(const x_server &x)
+void hold_button(const x_display &x)
 {
-    x.x({"xdotool", "mousedown", "1"});
-    sleep_for(0.15);
-    x.x({"xdotool", "mouseup", "1"});
+    x.button(stroke::down);
+    sleep_for(hold_seconds);
+    x.button(stroke::up);
 }
 
 namespace {
 
 // Whether the window shows more than one colour: the program's first frame,
 // drawn once its mouse is installed, and not the blank window before it.
-bool shows_a_frame(const x_server &x, const std::string &window, const scratch_dir &dir)
+bool shows_a_frame(const x_display &x, const std::string &window, const scratch_dir &dir)
 {
     BITMAP *shot = screenshot(x, window, dir.path());
     if (!shot)
@@ -380,7 +388,7 @@ bool shows_a_frame(const x_server &x, const std::string &window, const scratch_d
 
 }  // namespace
 
-bool wait_for_first_frame(const x_server &x, const std::string &window)
+bool wait_for_first_frame(const x_display &x, const std::string &window)
 {
     scratch_dir dir;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(frame_wait_seconds);
@@ -392,7 +400,7 @@ bool wait_for_first_frame(const x_server &x, const std::string &window)
     return true;
 }
 
-void settle_pointer(const x_server &x, const std::string &window)
+void settle_pointer(const x_display &x, const std::string &window)
 {
     // A slow start (the emulated build's) installs the mouse late.
     wait_for_first_frame(x, window);
