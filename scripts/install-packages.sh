@@ -40,6 +40,7 @@ debian) packages="$debian" ;;
 test)
     packages="$packages $windows libgtest-dev libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick clang-tidy desktop-file-utils clang libclang-rt-14-dev"
     packages="$packages openbox wmctrl"  # a real window manager for the close button's test
+    packages="$packages sway wayvnc mutter xwayland dbus-daemon python3-gi"  # Wayland desktops, and mutter's remote desktop's helper
     packages="$packages lintian appstream mandoc devscripts blhc"  # the package's checks, its hardening
     packages="$packages wine wine64"  # the Windows build's
     packages="$packages $web $web_test zbar-tools"
