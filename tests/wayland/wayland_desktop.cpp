@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -174,6 +175,12 @@ std::string unix_stream::receive_line() const
 wayland_desktop::wayland_desktop()
 {
     user_.give(runtime_.path());
+    // X's socket folder, as a machine's start makes it for every user:
+    // mutter refuses one it cannot write in, and a compositor of the
+    // desktop's user making it would make it that user's alone.
+    const mode_t umask_was = umask(0);
+    mkdir("/tmp/.X11-unix", 01777);
+    umask(umask_was);
 }
 
 std::vector<std::string> wayland_desktop::user_environment() const
