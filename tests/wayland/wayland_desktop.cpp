@@ -50,7 +50,8 @@ int number_after(const std::string &text, const std::string &label)
     return std::stoi(text.substr(at + label.size()));
 }
 
-// The file of the folder whose name starts so; "" if there is none.
+// The folder's file whose name starts so, and whose extension is not
+// `not_end` if one is given; "" if there is none.
 std::string file_named(const std::string &folder, const std::string &start, const std::string &not_end = "")
 {
     for (const fs::directory_entry &e : fs::directory_iterator(folder)) {

@@ -108,7 +108,8 @@ TEST(Mutter, FramesTheWindowOfTheEntrysClassAndAimsUntilEsc)
     EXPECT_EQ(entry_value(read_file(BALLTOY_DESKTOP_ENTRY), "StartupWMClass"), m[1].str());
 
     expect_aims_shown(t.on, t.window, t.run, t.pictures);
-    // Through mutter's keyboard, once its first key has made it (make_keyboard).
+    // Through mutter's keyboard: its first key, which would reach the window
+    // as one already held and never pressed, is a Shift (make_keyboard).
     t.run.expect_ends_on_esc(t.on, t.window);
 }
 
