@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {startEngine} from './engines.mjs';
-import {NativeFrames, difference, openToy, pageState, placeCanvas, readCanvas, sleep, startServer,
+import {NativeFrames, difference, openToy, pageState, placeCanvas, readCanvas, restarted, sleep, startServer,
         until} from './harness.mjs';
 import {judged} from './paper_photo.mjs';
 
@@ -193,14 +193,20 @@ export async function fliesAlong(toy, native, [x, y], {past = 0, wanted = 3, cli
 }
 
 // A throw from a link: the canvas on the rules' path of the ball aimed at
-// (x, y), once the page has put the pointer there (a frame aimed elsewhere
-// may come first); where on it. The page holds the aim for a second before
-// it releases the ball, which a busy machine may not sample in time: a
-// frame of the flight shows the aim as well.
-export function thrownFrom(toy, native, [x, y]) {
+// (x, y), once the page has put the pointer there; where on it. The first
+// frame, aimed where the library starts the pointer, may come before. The
+// page holds the aim for a second before it releases the ball, which a
+// busy machine may not sample in time: a frame of the flight shows the
+// aim as well.
+export async function thrownFrom(toy, native, [x, y]) {
+  const first = await native.aim([[240, 240]]);
+  await restarted(toy, 0);
   return until(`the ball on the path of its throw at (${x}, ${y})`, async () => {
-    const at = await native.find(x, y, 0, await readCanvas(toy.page));
-    return at >= 0 ? at : undefined;
+    const canvas = await readCanvas(toy.page);
+    if (difference(canvas, first.pixels, first.width).count === 0) return undefined;
+    const at = await native.find(x, y, 0, canvas);
+    assert.ok(at >= 0, `the canvas shows no frame of the path of the throw at (${x}, ${y})`);
+    return at;
   });
 }
 
