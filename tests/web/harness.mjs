@@ -54,9 +54,13 @@ for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const waitSeconds = 60;
+// Loading a page takes the browser's own time: far more on a busy machine.
+const pageLoadSeconds = 180;
+
 // Waits for `probe` to give something other than undefined: no verdict hangs
 // on the machine's speed, only on a deadline far beyond what a pass needs.
-export async function until(what, probe, seconds = 60) {
+export async function until(what, probe, seconds = waitSeconds) {
   const deadline = Date.now() + seconds * 1000;
   for (;;) {
     const got = await probe();
@@ -149,6 +153,8 @@ export const desktop = {width: 1280, height: 800};
 // collected; the canvas's place.
 export async function openToy(browser, url, page = undefined, viewport = desktop) {
   page ??= await browser.newPage();
+  // A busy machine's browsers may take far longer than puppeteer's 30 s to load a page.
+  page.setDefaultTimeout?.(pageLoadSeconds * 1000);
   await page.setViewport(viewport);
   const errors = [], requests = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -260,6 +266,16 @@ export async function readCanvas(page) {
     return btoa(text);
   });
   return Buffer.from(base64, 'base64');
+}
+
+// The SHA-256 of the canvas's pixels (as readCanvas gives them), in hex:
+// what is sampled many times a second, without its megabyte each time.
+export function canvasDigest(page) {
+  return page.evaluate(async () => {
+    const c = document.getElementById('canvas');
+    const digest = await crypto.subtle.digest('SHA-256', c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  });
 }
 
 export function pageState(page) {

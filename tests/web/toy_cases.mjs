@@ -6,13 +6,14 @@
 // (BALLTOY_NATIVE_FRAMES, BALLTOY_PACK_PICTURES).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import {startEngine} from './engines.mjs';
-import {NativeFrames, difference, openToy, pageState, placeCanvas, readCanvas, restarted, sleep, startServer,
-        until} from './harness.mjs';
+import {NativeFrames, canvasDigest, difference, openToy, pageState, placeCanvas, readCanvas, restarted, sleep,
+        startServer, until} from './harness.mjs';
 import {judged} from './paper_photo.mjs';
 
 export const env = (name) => {
@@ -150,13 +151,11 @@ export const cachedBuilds = (toy) => toy.page.evaluate(async () => {
 
 // Waits until the canvas shows `want`; the last difference if it never does.
 export async function shows(toy, want, what) {
-  let last;
+  const due = createHash('sha256').update(want.pixels).digest('hex');
   try {
-    await until(what, async () => {
-      last = difference(await readCanvas(toy.page), want.pixels, want.width);
-      return last.count === 0 ? true : undefined;
-    });
+    await until(what, async () => ((await canvasDigest(toy.page)) === due ? true : undefined));
   } catch (e) {
+    const last = difference(await readCanvas(toy.page), want.pixels, want.width);
     assert.fail(`${e.message}: ${last.count} pixels differ, ${last.first}`);
   }
 }
