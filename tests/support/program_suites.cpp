@@ -215,30 +215,47 @@ void expect_quick_presses_count(const x_display &x, const std::string &window, t
     run.expect_ends_on_esc(x, window, tap_key);
 }
 
+namespace {
+
+// The toy of a build started on a private X server of the given depth, its
+// pictures loaded at that depth, and its window.
+struct toy_on_x {
+    toy_pictures pictures;
+    x_server x;
+    toy_run run;
+    std::string window;
+
+    toy_on_x(build kind, int depth)
+        : pictures(pictures_at_depth(depth)), x(depth, with_window_manager(kind)), run(kind, {x.env()}),
+          window(run.find_window(x, 30))
+    {
+    }
+    testing::AssertionResult started()
+    {
+        if (!pictures.loaded())
+            return testing::AssertionFailure() << "the pictures did not load";
+        if (window.empty())
+            return testing::AssertionFailure() << run.why_no_window();
+        return testing::AssertionSuccess();
+    }
+};
+
+}  // namespace
+
 TEST_P(Window, ShowsTheFrameAndTheSpeedTowardThePointerUntilEsc)
 {
-    const int x_depth = GetParam().depth;
-    toy_pictures pictures(pictures_at_depth(x_depth));
-    ASSERT_TRUE(pictures.loaded());
-    x_server x(x_depth, with_window_manager(GetParam().kind));
-    toy_run run(GetParam().kind, {x.env()});
-    std::string window = run.find_window(x, 30);
-    ASSERT_NE(window, "") << run.why_no_window();
-    expect_aims_shown(x, window, run, pictures);
-    run.expect_ends_on_esc(x, window);
+    toy_on_x t(GetParam().kind, GetParam().depth);
+    ASSERT_TRUE(t.started());
+    expect_aims_shown(t.x, t.window, t.run, t.pictures);
+    t.run.expect_ends_on_esc(t.x, t.window);
 }
 
 TEST_P(Window, AClickReleasesTheBallAlongTheComputedPathUntilEsc)
 {
-    const int x_depth = GetParam().depth;
-    toy_pictures pictures(pictures_at_depth(x_depth));
-    ASSERT_TRUE(pictures.loaded());
-    x_server x(x_depth, with_window_manager(GetParam().kind));
-    toy_run run(GetParam().kind, {x.env()});
-    std::string window = run.find_window(x, 30);
-    ASSERT_NE(window, "") << run.why_no_window();
-    ASSERT_NO_FATAL_FAILURE(expect_flight_on_path(x, window, run, pictures));
-    run.expect_ends_on_esc(x, window);
+    toy_on_x t(GetParam().kind, GetParam().depth);
+    ASSERT_TRUE(t.started());
+    ASSERT_NO_FATAL_FAILURE(expect_flight_on_path(t.x, t.window, t.run, t.pictures));
+    t.run.expect_ends_on_esc(t.x, t.window);
 }
 
 void PrintTo(const close_case &c, std::ostream *out)
@@ -296,14 +313,9 @@ std::vector<quick_case> quick_runs(build kind)
 
 TEST_P(QuickPress, AClickReleasesTheBallAndEscEndsTheProgram)
 {
-    const build kind = GetParam().kind;
-    toy_pictures pictures(pictures_at_depth(24));
-    ASSERT_TRUE(pictures.loaded());
-    x_server x(24, with_window_manager(kind));
-    toy_run run(kind, {x.env()});
-    std::string window = run.find_window(x, 30);
-    ASSERT_NE(window, "") << run.why_no_window();
-    expect_quick_presses_count(x, window, run, pictures);
+    toy_on_x t(GetParam().kind, 24);
+    ASSERT_TRUE(t.started());
+    expect_quick_presses_count(t.x, t.window, t.run, t.pictures);
 }
 
 TEST_P(WindowIcon, IsTheProgramsIcon)
