@@ -127,7 +127,6 @@ class WebDriverPage {
     this.owner = browser;
     this.session = session;
     this.listeners = [];
-    this.address = 'about:blank';
     this.mouse = {
       move: (x, y) => this.act((a) => a.move({x: wholePixel(x), y: wholePixel(y), origin: Origin.VIEWPORT})),
       down: () => this.act((a) => a.press()),
@@ -137,12 +136,10 @@ class WebDriverPage {
     this.keyboard = {
       down: (name) => this.act((a) => a.keyDown(key(name))),
       up: (name) => this.act((a) => a.keyUp(key(name))),
-      press: (name) => this.act((a) => a.keyDown(key(name)).keyUp(key(name))),
     };
   }
 
   browser() { return this.owner; }
-  url() { return this.address; }
   on(event, listener) {
     if (event === 'pageerror') this.listeners.push(listener);
   }
@@ -162,7 +159,6 @@ class WebDriverPage {
 
   async goto(url) {
     await this.session.get(url);
-    this.address = url;
     await this.gatherErrors();
   }
 
@@ -186,8 +182,9 @@ class WebDriverPage {
     const [result, errors] = await this.session.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const errors = () => (window.pageErrors || []).splice(0);
-       Promise.resolve().then(() => (${fn})(...arguments[0]))
-         .then((r) => done([r === undefined ? {} : {value: r}, errors()]), (e) => done([{thrown: String(e) + '\\n' + (e?.stack ?? '')}, errors()]));`,
+       Promise.resolve().then(() => (${fn})(...arguments[0])).then(
+         (r) => done([r === undefined ? {} : {value: r}, errors()]),
+         (e) => done([{thrown: String(e) + '\\n' + (e?.stack ?? '')}, errors()]));`,
       args);
     for (const message of errors) for (const l of this.listeners) l(new Error(message));
     if ('thrown' in result) throw new Error(result.thrown);
@@ -207,10 +204,7 @@ class WebDriverPage {
   }
 
   async click(selector) { await (await this.$(selector)).click(); }
-  async bringToFront() {}
-  async close() { await this.session.get('about:blank'); }
 }
-
 
 // A WebDriver session as a browser of one page.
 class WebDriverBrowser {

@@ -152,6 +152,7 @@ const cases = {
   // corners, a zero component each way, and last the ball's own pixel,
   // where the speed stays as it was; Esc ends it.
   aims: inEngine(async (toy, native) => {
+    console.log(`# ${await toy.page.browser().version()}`);
     await running(toy, native);
     assert.equal((await pageState(toy.page)).status, 'Running.');
     const pointers = [[0, 0], [479, 0], [479, 479], [0, 479], [140, 300], [300, 160], [300, 240], [140, 160]];
