@@ -18,8 +18,7 @@ import zlib from 'node:zlib';
 import {decode, encode} from '../../web/page/bmp.js';
 import * as link from '../../web/page/link.js';
 import {redrawn} from '../../web/page/pen.js';
-import {choosePicture, pageState, placeCanvas, pointTo, restarted, shownLink, stopAll,
-        until} from './harness.mjs';
+import {choosePicture, pageState, placeCanvas, pointTo, restarted, stopAll, until} from './harness.mjs';
 import {benchScene, photograph} from './paper_photo.mjs';
 import {cachedBuilds, click, data, endsWithEsc, env, fits, fliesAlong, framed, photoFrameHolds, running, shows,
         tellPointer, thrownFrom, toldPointer, withToy} from './toy_cases.mjs';
@@ -49,6 +48,18 @@ async function visit(toy, url) {
 async function linked(address) {
   const got = await link.linkedFrame(new URL(address).hash, own);
   return {bytes: got.bytes ?? encode(got.picture), thrown: got.thrown};
+}
+
+// "Share link" pressed: the link, once the page shows it (another than
+// `before`) with its QR code, and so no longer moves the canvas: in Firefox
+// the page grown by them may gain a scroll bar, which moves it sideways.
+async function shareLink(toy, before = '') {
+  await toy.page.click('#share');
+  return until('the link shown with its QR code', async () => {
+    const [link, drawn] = await toy.page.evaluate(() => [document.getElementById('link').value,
+                                                         'version' in document.getElementById('qr').dataset]);
+    return link && link !== before && drawn ? link : undefined;
+  });
 }
 
 const message = (toy) => toy.page.$eval('#message', (m) => m.textContent);
@@ -232,8 +243,7 @@ const cases = {
 
     await visit(toy, server.url);
     await running(toy, native);
-    await toy.page.click('#share');
-    const untouched = await shownLink(toy);
+    const untouched = await shareLink(toy);
     console.log(`# the toy untouched: a link of ${untouched.length} characters`);
     assert.ok(untouched.length <= 100, `the untouched toy's link is ${untouched.length} characters: ${untouched}`);
     const aim = [95, 330], turns = await native.turns(...aim, 3000);
@@ -241,11 +251,7 @@ const cases = {
     await shows(toy, await native.aim([aim]), 'the ball aimed');
     await click(toy.page);
     await fliesAlong(toy, native, aim);
-    await toy.page.click('#share');
-    const shared = await until('the link with the throw', async () => {
-      const shown = await toy.page.$eval('#link', (i) => i.value);
-      return shown !== untouched ? shown : undefined;
-    });
+    const shared = await shareLink(toy, untouched);
     console.log(`# a throw in the toy's own frame: a link of ${shared.length} characters`);
     assert.ok(shared.length <= 100, `the throw's link is ${shared.length} characters: ${shared}`);
     assert.deepEqual((await linked(shared)).thrown, {x: aim[0], y: aim[1]}, 'the shared link holds another throw');
@@ -322,8 +328,7 @@ const cases = {
     await choosePicture(toy, file);
     await restarted(toy, starts);
     assert.equal(await toy.page.$eval('#dark', (c) => c.checked), true, '"Dark lines are walls" not ticked for a photo');
-    await toy.page.click('#share');
-    const shared = await shownLink(toy), {bytes} = await linked(shared);
+    const shared = await shareLink(toy), {bytes} = await linked(shared);
     photoFrameHolds(truth, decode(bytes));
     await visit(toy, shared);
     await framed(scratch, bytes, async (photoNative) => {
