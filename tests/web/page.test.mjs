@@ -313,7 +313,9 @@ const cases = {
       const page = await chromium.browser.newPage();
       const cdp = await page.createCDPSession();
       await cdp.send('Network.enable');
-      const bytesPerSecond = 8e6 / 8;  // 8 Mbit/s: a few seconds for the page
+      // 1 Mbit/s: a second for the program and its pictures, long enough for
+      // a busy machine's page to count them in several steps.
+      const bytesPerSecond = 1e6 / 8;
       await cdp.send('Network.emulateNetworkConditions',
                      {offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond});
       // Every text the status line shows, as the page sets it: read from
