@@ -36,8 +36,12 @@ const own = (() => {
 const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
 
 // The address `url` opened in the toy's page afresh, as a person opens a
-// link: not as a move within the page shown.
+// link: not as a move within the page shown. That page is left once it has
+// fetched the mazes, which it asks for after its first frame: Firefox
+// tells of a load cut off by leaving as an error of the page's.
 async function visit(toy, url) {
+  const listed = () => toy.page.evaluate(() => (document.querySelector('#maze-list li') ? true : undefined));
+  await until('the mazes to try listed', listed);
   await toy.page.goto('about:blank');
   await toy.page.goto(url, {waitUntil: 'load'});
   await placeCanvas(toy);
@@ -267,7 +271,9 @@ const cases = {
       await visit(toy, `${server.url}#frame=${fragment}`);
       const said = await until(`the page to speak of the link ${fragment.slice(0, 20)}`, async () => (await message(toy)) || undefined);
       assert.equal(said, `The frame in the link cannot be used: ${why}. The toy's own frame is shown.`);
-      await running(toy, native);
+      await running(toy, native).catch(async (e) => {
+        throw new Error(`after the link that ${why}: ${e.message}; the page ${JSON.stringify(await pageState(toy.page))}`);
+      });
     }
     await visit(toy, `${server.url}#frame=${b64(link.ownForm(own.bytes, [], {x: 480, y: 10}))}`);
     const said = await until('the page to speak of the throw', async () => (await message(toy)) || undefined);
