@@ -35,13 +35,16 @@ const own = (() => {
 })();
 const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
 
+// Once the page has fetched the mazes, which it asks for after its first
+// frame, and may be left: Firefox tells of a load cut off by leaving as an
+// error of the page's.
+const settled = (toy) => until('the mazes to try listed', () => toy.page.evaluate(
+  () => (document.querySelector('#maze-list li') ? true : undefined)));
+
 // The address `url` opened in the toy's page afresh, as a person opens a
-// link: not as a move within the page shown. That page is left once it has
-// fetched the mazes, which it asks for after its first frame: Firefox
-// tells of a load cut off by leaving as an error of the page's.
+// link: not as a move within the page shown.
 async function visit(toy, url) {
-  const listed = () => toy.page.evaluate(() => (document.querySelector('#maze-list li') ? true : undefined));
-  await until('the mazes to try listed', listed);
+  await settled(toy);
   await toy.page.goto('about:blank');
   await toy.page.goto(url, {waitUntil: 'load'});
   await placeCanvas(toy);
@@ -295,6 +298,7 @@ const cases = {
     };
     edit('index.html', '<html ', '<html data-build="new" ');  // a mark the page's words leave as it is
     edit('sw.js', first.slice(-16), 'new-build');  // as a build names it from the new files
+    await settled(toy);
     await toy.page.reload({waitUntil: 'load'});
     let asked = Date.now();
     await until('the new build the only one cached', async () => {
@@ -307,6 +311,7 @@ const cases = {
       return undefined;
     });
 
+    await settled(toy);
     server.stop();
     await until('the server gone', async () => {
       try {
